@@ -1,6 +1,9 @@
 #ifndef OBJECT_H
 #define OBJECT_H
 
+#include <QColor>
+#include <QDomDocument>
+#include <QDomElement>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -18,8 +21,49 @@ public:
     Object();
     ~Object() override;
 
+    // A new document's content: a bitmap, a vector and a camera layer with
+    // ids 1, 2 and 3, and the default palette. Not an edit: the modified flag
+    // stays as it was.
+    void defaultInitialisation();
+
+    int getLayerCount() const { return layers.size(); }
+    Layer* getLayer(int index) const;
+    int getMaxID() const;
+
+    void addNewBitmapLayer();
+    void addNewVectorLayer();
+    void addNewSoundLayer();
+    void addNewCameraLayer();
+    // The layer at `from` ends at `to` when moving down, at `to` - 1 when
+    // moving up; `from` in 0..count-1, `to` in 0..count.
+    void moveLayer(int from, int to);
+    void deleteLayer(int index);
+
+    void playSoundIfAny(int frame, int fps);
+    void stopSoundIfAny();
+
+    QDomElement createDomElement(QDomDocument& doc);
+    // Appends one layer per `layer` child; true when any `layer` child was
+    // found. Reading is not an edit: the modified flag stays as it was.
+    bool loadDomElement(QDomElement element, QString filePath);
+
     ColourRef getColour(int index) const;
     int getColourCount() const { return palette.size(); }
+    void addColour(QColor colour);
+    void addColour(ColourRef entry);
+    void setColour(int index, QColor colour);
+    void renameColour(int index, QString name);
+    // Refused (false) while a vector frame uses the entry; otherwise every
+    // vector frame lowers its colour numbers above `index`.
+    bool removeColour(int index);
+    void loadDefaultPalette();
+    bool exportPalette(QString path);
+    // Refuses, leaving the palette unchanged, a file that cannot be read or
+    // is not a palette file.
+    bool importPalette(QString path);
+    bool savePalette(QString dataFolder);
+    // The palette of a document being opened; not an edit.
+    bool loadPalette(QString dataFolder);
 
     QString filePath;
     bool modified = false;
@@ -27,10 +71,22 @@ public:
     QList<Layer*> layers;
     QList<ColourRef> palette;
 
+signals:
+    void imageAdded(int frame);
+    void imageAdded(int firstFrame, int frame);
+    void imageRemoved(int frame);
+
 public slots:
     void modification();
     void toggleMirror();
     void resetMirror();
+    // Announces imageRemoved(frame) only when no bitmap or vector layer keeps
+    // a key at that frame.
+    void imageCheck(int frame);
+
+private:
+    void appendLayer(Layer* layer);
+    void connectKeySignals(Layer* layer, bool camera);
 };
 
 #endif

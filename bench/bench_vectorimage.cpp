@@ -1,0 +1,195 @@
+// Vector frame hot paths: joining a new stroke into frames of growing size,
+// the pick queries run on every mouse move, the frame file, and rendering a
+// frame into a 1920 x 1080 picture in each gradient mode.
+//
+// Peak memory grows only, so run one rendering at a time to read its own
+// peak, for example --benchmark_filter='BM_OutputImage/3/4$'; the counter
+// maxRSS_MB is the process peak when the benchmark ends.
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include "beziercurve.h"
+#include "object.h"
+#include "vectorimage.h"
+
+namespace {
+
+const QRectF kCanvas(0, 0, 1920, 1080);
+
+QPointF randomPoint(QRandomGenerator& random)
+{
+    return QPointF(kCanvas.left() + random.bounded(kCanvas.width()),
+                   kCanvas.top() + random.bounded(kCanvas.height()));
+}
+
+// A wandering stroke of the given number of segments.
+BezierCurve randomStroke(QRandomGenerator& random, int segments, double step)
+{
+    QList<QPointF> points;
+    QList<qreal> pressures;
+    QPointF p = randomPoint(random);
+    double angle = random.bounded(6.283);
+    for (int k = 0; k <= segments; ++k) {
+        points << p;
+        pressures << 0.3 + random.bounded(0.7);
+        angle += random.bounded(1.0) - 0.5;
+        p += QPointF(std::cos(angle), std::sin(angle)) * step;
+    }
+    BezierCurve curve(points, pressures, 0.0);
+    curve.setWidth(1 + random.bounded(4.0));
+    curve.setColourNumber(random.bounded(4));
+    curve.setInvisibility(false);
+    curve.setVariableWidth(true);
+    return curve;
+}
+
+VectorImage strokeFrame(int strokes, int segments, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    VectorImage image(nullptr);
+    for (int i = 0; i < strokes; ++i)
+        image.curves.append(randomStroke(random, segments, 8));
+    return image;
+}
+
+double maxRssMegabytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+// addCurve of a 100-segment stroke into a frame of N strokes of 20 segments.
+void BM_AddCurve(benchmark::State& state)
+{
+    const VectorImage frame = strokeFrame(int(state.range(0)), 20, 1);
+    QRandomGenerator random(2);
+    for (auto _ : state) {
+        state.PauseTiming();
+        VectorImage image = frame;
+        image.curves.detach();
+        BezierCurve stroke = randomStroke(random, 100, 6);
+        state.ResumeTiming();
+        image.addCurve(stroke, 1.0);
+        benchmark::DoNotOptimize(image.curves.size());
+    }
+}
+BENCHMARK(BM_AddCurve)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_GetCurvesCloseTo(benchmark::State& state)
+{
+    const VectorImage image = strokeFrame(2000, 20, 3);
+    QRandomGenerator random(4);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(image.getCurvesCloseTo(randomPoint(random), 6.0));
+}
+BENCHMARK(BM_GetCurvesCloseTo)->Unit(benchmark::kMicrosecond);
+
+void BM_GetVerticesCloseTo(benchmark::State& state)
+{
+    const VectorImage image = strokeFrame(2000, 20, 3);
+    QRandomGenerator random(4);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(image.getVerticesCloseTo(randomPoint(random), 6.0));
+}
+BENCHMARK(BM_GetVerticesCloseTo)->Unit(benchmark::kMicrosecond);
+
+// Writing and reading a frame file of N strokes of 20 segments.
+void BM_WriteVec(benchmark::State& state)
+{
+    const VectorImage image = strokeFrame(int(state.range(0)), 20, 5);
+    QTemporaryDir dir;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(image.write(dir.filePath("frame.vec"), "VEC"));
+}
+BENCHMARK(BM_WriteVec)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ReadVec(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("frame.vec");
+    strokeFrame(int(state.range(0)), 20, 5).write(path, "VEC");
+    for (auto _ : state) {
+        VectorImage image(nullptr);
+        benchmark::DoNotOptimize(image.read(path));
+    }
+}
+BENCHMARK(BM_ReadVec)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 1,000 variable-width strokes and 200 areas (every other one feathered,
+// bounded by an invisible curve) over a 1920 x 1080 canvas.
+VectorImage paintFrame(Object* document)
+{
+    QRandomGenerator random(6);
+    VectorImage image(document);
+    for (int i = 0; i < 200; ++i) {
+        const QPointF centre = randomPoint(random);
+        const double radius = 20 + random.bounded(60.0);
+        QList<QPointF> points;
+        for (int k = 0; k <= 8; ++k) {
+            const double a = 6.283185307 * (k % 8) / 8.0;
+            points << centre + QPointF(std::cos(a), std::sin(a)) * radius;
+        }
+        BezierCurve border(points);
+        border.setWidth(1);
+        border.setColourNumber(random.bounded(4));
+        const bool feathered = i % 2 == 0;
+        border.setInvisibility(feathered);
+        border.setFeather(feathered ? 6 + random.bounded(10.0) : 0);
+        border.setVariableWidth(false);
+        image.curves.append(border);
+        const int c = image.curves.size() - 1;
+        QList<VertexRef> loop;
+        for (int v = -1; v < 8; ++v)
+            loop << VertexRef(c, v);
+        image.addArea(BezierArea(loop, border.getColourNumber()));
+    }
+    for (int i = 0; i < 1000; ++i)
+        image.curves.append(randomStroke(random, 20, 10));
+    return image;
+}
+
+// Arguments: gradient mode, zoom (about the canvas centre).
+void BM_OutputImage(benchmark::State& state)
+{
+    Object document;
+    for (const QColor& colour : {QColor(200, 30, 30), QColor(30, 160, 60), QColor(40, 60, 200),
+                                 QColor(240, 200, 40)})
+        document.palette.append(ColourRef(colour, "c"));
+    VectorImage image = paintFrame(&document);
+    const int mode = int(state.range(0));
+    const double zoom = double(state.range(1));
+    QTransform view;
+    view.translate(960, 540);
+    view.scale(zoom, zoom);
+    view.translate(-960, -540);
+    QImage picture(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        image.outputImage(&picture, picture.size(), view, false, false, 1.0, true, mode);
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+    state.counters["maxRSS_MB"] = maxRssMegabytes();
+}
+BENCHMARK(BM_OutputImage)
+    ->ArgsProduct({{0, 2, 3, 4}, {1, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,516 @@
+#include "blur.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#if defined(__x86_64__) || defined(__i386__)
+#define TARVIK_BLUR_AVX2 1
+#include <immintrin.h>
+#endif
+
+// Both filters work on "lines" of lanes: a lane is one byte (one channel of
+// one pixel), and every filter step treats all lanes of a line alike. The
+// vertical passes sweep the image rows (lanes = the row's bytes) from top to
+// bottom with one state per lane, so memory is read in order. The horizontal
+// passes transpose bands of kBand rows into a small tile whose lines are the
+// image columns, and sweep that the same way. The vector kernels take the
+// lanes they can in whole blocks; the plain loops finish the rest (and do
+// everything on processors without AVX2), computing exactly the same values.
+
+namespace {
+
+const int kBand = 8;             // rows per horizontal band
+const int kTileLanes = kBand * 4; // bytes per tile line
+
+bool haveAvx2()
+{
+#ifdef TARVIK_BLUR_AVX2
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+#else
+    return false;
+#endif
+}
+
+#ifdef TARVIK_BLUR_AVX2
+// Transposes eight vectors of eight 32-bit words in place.
+__attribute__((target("avx2"))) inline void transpose8(__m256i* v)
+{
+    __m256i t[8], u[8];
+    for (int i = 0; i < 8; i += 2) {
+        t[i] = _mm256_unpacklo_epi32(v[i], v[i + 1]);
+        t[i + 1] = _mm256_unpackhi_epi32(v[i], v[i + 1]);
+    }
+    for (int i = 0; i < 8; i += 4) {
+        u[i] = _mm256_unpacklo_epi64(t[i], t[i + 2]);
+        u[i + 1] = _mm256_unpackhi_epi64(t[i], t[i + 2]);
+        u[i + 2] = _mm256_unpacklo_epi64(t[i + 1], t[i + 3]);
+        u[i + 3] = _mm256_unpackhi_epi64(t[i + 1], t[i + 3]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        v[i] = _mm256_permute2x128_si256(u[i], u[i + 4], 0x20);
+        v[i + 4] = _mm256_permute2x128_si256(u[i], u[i + 4], 0x31);
+    }
+}
+
+// Columns [0, result) of eight rows to or from tile lines of eight words.
+__attribute__((target("avx2"))) int gatherBandAvx2(const uint32_t* const* rows, int w,
+                                                   uint32_t* tile)
+{
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        __m256i v[8];
+        for (int j = 0; j < 8; ++j)
+            v[j] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[j] + x));
+        transpose8(v);
+        for (int k = 0; k < 8; ++k)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(tile + size_t(x + k) * kBand), v[k]);
+    }
+    return x;
+}
+
+__attribute__((target("avx2"))) int scatterBandAvx2(const uint32_t* tile, int w,
+                                                    uint32_t* const* rows)
+{
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        __m256i v[8];
+        for (int k = 0; k < 8; ++k)
+            v[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tile + size_t(x + k) * kBand));
+        transpose8(v);
+        for (int j = 0; j < 8; ++j)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(rows[j] + x), v[j]);
+    }
+    return x;
+}
+#endif
+
+// The band of rows y0 .. y0 + kBand - 1 (rows past the image read as 0) as
+// w tile lines of kBand pixels, and back.
+void loadBand(const QImage& image, int y0, uint32_t* tile, const uint32_t* zeros, bool vector)
+{
+    static_assert(kBand == 8, "the band transposes take eight rows");
+    const int w = image.width();
+    const uint32_t* rows[kBand];
+    for (int j = 0; j < kBand; ++j)
+        rows[j] = y0 + j < image.height()
+                      ? reinterpret_cast<const uint32_t*>(image.constScanLine(y0 + j))
+                      : zeros;
+    int x = 0;
+#ifdef TARVIK_BLUR_AVX2
+    if (vector)
+        x = gatherBandAvx2(rows, w, tile);
+#endif
+    Q_UNUSED(vector);
+    for (; x < w; ++x)
+        for (int j = 0; j < kBand; ++j)
+            tile[size_t(x) * kBand + size_t(j)] = rows[j][x];
+}
+
+// Rows past `rows` go to `spare`, a row that nobody reads.
+template <typename RowAt>
+void storeBand(const uint32_t* tile, int y0, int rows, int w, RowAt rowAt, uint32_t* spare,
+               bool vector)
+{
+    uint32_t* targets[kBand];
+    for (int j = 0; j < kBand; ++j)
+        targets[j] = j < rows ? rowAt(y0 + j) : spare;
+    int x = 0;
+#ifdef TARVIK_BLUR_AVX2
+    if (vector)
+        x = scatterBandAvx2(tile, w, targets);
+#endif
+    Q_UNUSED(vector);
+    for (; x < w; ++x)
+        for (int j = 0; j < kBand; ++j)
+            targets[j][x] = tile[size_t(x) * kBand + size_t(j)];
+}
+
+// ---------------------------------------------------------------------------
+// Exponential blur
+
+struct ExpFilter
+{
+    int alpha;
+    int aprec;
+    int zprec;
+};
+
+// blurinner on lanes [from, to) of a line: the state moves towards the input
+// by alpha / 2^aprec; the byte becomes the state's integer part. Both shifts
+// round towards minus infinity. (64-bit products equal the 32-bit ones of the
+// filter wherever those do not overflow.)
+template <typename State>
+void blurinner(uchar* line, State* z, int from, int to, const ExpFilter& f)
+{
+    for (int i = from; i < to; ++i) {
+        const int64_t input = int64_t(line[i]) << f.zprec;
+        z[i] = State(z[i] + ((int64_t(f.alpha) * (input - z[i])) >> f.aprec));
+        line[i] = uchar(z[i] >> f.zprec);
+    }
+}
+
+template <typename State>
+void startStates(const uchar* line, State* z, int n, int zprec)
+{
+    for (int i = 0; i < n; ++i)
+        z[i] = State(int(line[i]) << zprec);
+}
+
+#ifdef TARVIK_BLUR_AVX2
+// The same step on 16-bit states, 32 lanes at a time; returns the lanes done.
+// Valid for aprec <= 16 and zprec <= 7: states stay within 0..32640, and
+// (alpha * d) >> aprec is the high half of (alpha << (16 - aprec)) * d, read as
+// a signed product, plus d when that factor does not fit a signed 16 bits.
+__attribute__((target("avx2"))) int blurinnerAvx2(uchar* line, int16_t* z, int n,
+                                                    const ExpFilter& f)
+{
+    const int factor = f.alpha << (16 - f.aprec);
+    const __m256i a = _mm256_set1_epi16(int16_t(factor >= 32768 ? factor - 65536 : factor));
+    const bool addBack = factor >= 32768;
+    const __m128i shift = _mm_cvtsi32_si128(f.zprec);
+    int i = 0;
+    for (; i + 32 <= n; i += 32) {
+        __m256i lo = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i)));
+        __m256i hi =
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i + 16)));
+        __m256i zlo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(z + i));
+        __m256i zhi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(z + i + 16));
+        const __m256i dlo = _mm256_sub_epi16(_mm256_sll_epi16(lo, shift), zlo);
+        const __m256i dhi = _mm256_sub_epi16(_mm256_sll_epi16(hi, shift), zhi);
+        __m256i mlo = _mm256_mulhi_epi16(dlo, a);
+        __m256i mhi = _mm256_mulhi_epi16(dhi, a);
+        if (addBack) {
+            mlo = _mm256_add_epi16(mlo, dlo);
+            mhi = _mm256_add_epi16(mhi, dhi);
+        }
+        zlo = _mm256_add_epi16(zlo, mlo);
+        zhi = _mm256_add_epi16(zhi, mhi);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(z + i), zlo);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(z + i + 16), zhi);
+        const __m256i packed =
+            _mm256_packus_epi16(_mm256_srl_epi16(zlo, shift), _mm256_srl_epi16(zhi, shift));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + i),
+                            _mm256_permute4x64_epi64(packed, 0xD8));
+    }
+    return i;
+}
+#endif
+
+template <typename State>
+void expStep(uchar* line, State* z, int n, const ExpFilter& f, bool vector)
+{
+    int done = 0;
+#ifdef TARVIK_BLUR_AVX2
+    if constexpr (sizeof(State) == 2) {
+        if (vector)
+            done = blurinnerAvx2(line, z, n, f);
+    }
+#endif
+    Q_UNUSED(vector);
+    blurinner(line, z, done, n, f);
+}
+
+// Rows forward from their first pixel and back from their second-last; then
+// columns forward from row 0 down to the last row and back up from the
+// second-last. The column pass's forward sweep follows each band's row pass
+// while the band is still in the cache.
+template <typename State>
+bool expblurWith(QImage& image, const ExpFilter& f, bool vector)
+{
+    const int w = image.width();
+    const int h = image.height();
+    const int n = 4 * w;
+    std::unique_ptr<uint32_t[]> tile(new (std::nothrow) uint32_t[size_t(w) * kBand]);
+    std::unique_ptr<State[]> rowStates(new (std::nothrow) State[kTileLanes]);
+    std::unique_ptr<State[]> columnStates(new (std::nothrow) State[size_t(n)]);
+    std::unique_ptr<uint32_t[]> spare(new (std::nothrow) uint32_t[size_t(w)]());
+    if (!tile || !rowStates || !columnStates || !spare)
+        return false;
+    uchar* lines = reinterpret_cast<uchar*>(tile.get());
+
+    for (int y0 = 0; y0 < h; y0 += kBand) {
+        loadBand(image, y0, tile.get(), spare.get(), vector);
+        startStates(lines, rowStates.get(), kTileLanes, f.zprec);
+        for (int x = 1; x < w; ++x)
+            expStep(lines + size_t(x) * kTileLanes, rowStates.get(), kTileLanes, f, vector);
+        for (int x = w - 2; x >= 0; --x)
+            expStep(lines + size_t(x) * kTileLanes, rowStates.get(), kTileLanes, f, vector);
+        const int rows = std::min(kBand, h - y0);
+        storeBand(
+            tile.get(), y0, rows, w,
+            [&](int y) { return reinterpret_cast<uint32_t*>(image.scanLine(y)); }, spare.get(),
+            vector);
+        // storeBand may have written the spare row; loadBand wants it zero.
+        std::fill(spare.get(), spare.get() + w, 0u);
+
+        for (int y = y0; y < y0 + rows; ++y) {
+            if (y == 0)
+                startStates(image.constScanLine(0), columnStates.get(), n, f.zprec);
+            else
+                expStep(image.scanLine(y), columnStates.get(), n, f, vector);
+        }
+    }
+    for (int y = h - 2; y >= 0; --y)
+        expStep(image.scanLine(y), columnStates.get(), n, f, vector);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Stack blur
+
+// floor(k / d) for 0 <= k < limit by one multiplication: with 2^shift at
+// least limit * d, the reciprocal rounded up errs by less than 1 / d. `exact`
+// when the factor fits 32 bits (the vector kernel needs that); otherwise a
+// plain division.
+struct Divider
+{
+    Divider(uint64_t d, uint64_t limit) : d(d)
+    {
+        while (shift < 63 && (uint64_t(1) << shift) / d < limit)
+            ++shift;
+        const uint64_t m = ((uint64_t(1) << shift) + d - 1) / d;
+        exact = shift < 63 && m <= UINT32_MAX && limit <= (uint64_t(1) << 31);
+        factor = exact ? m : 0;
+    }
+    uint32_t operator()(uint64_t k) const
+    {
+        return exact ? uint32_t((k * factor) >> shift) : uint32_t(k / d);
+    }
+
+    uint64_t d;
+    uint64_t factor = 0;
+    int shift = 0;
+    bool exact = false;
+};
+
+// Per-lane state of one sweep: S, the weighted window sum, and T = I - O,
+// the in-sum less the out-sum. One step is, per lane, with the samples
+// leaving (offset -r), entering (offset r + 1) and next (offset 1):
+//   output = S / (r + 1)^2;  S += T + entering;  T += entering + leaving - 2 next,
+// which is the out-sum / in-sum bookkeeping folded together.
+template <typename Sum>
+struct StackLanes
+{
+    Sum* s;
+    Sum* t;
+};
+
+template <typename Sum>
+void stackStep(const uchar* leaving, const uchar* entering, const uchar* next, uchar* out,
+               StackLanes<Sum> lanes, int from, int to, const Divider& div)
+{
+    for (int i = from; i < to; ++i) {
+        out[i] = uchar(div(uint64_t(lanes.s[i])) & 0xff);
+        lanes.s[i] += lanes.t[i] + entering[i];
+        lanes.t[i] += Sum(entering[i]) + leaving[i] - 2 * Sum(next[i]);
+    }
+}
+
+template <typename Sum>
+void stackAccumulate(const uchar* line, Sum* prefix, Sum* s, int from, int to)
+{
+    for (int i = from; i < to; ++i) {
+        prefix[i] += line[i];
+        s[i] += prefix[i];
+    }
+}
+
+#ifdef TARVIK_BLUR_AVX2
+__attribute__((target("avx2"))) inline __m256i load8(const uchar* p)
+{
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+
+__attribute__((target("avx2"))) inline __m256i divide8(__m256i k, __m256i factor, __m128i shift)
+{
+    const __m256i even = _mm256_srl_epi64(_mm256_mul_epu32(k, factor), shift);
+    const __m256i odd = _mm256_srl_epi64(_mm256_mul_epu32(_mm256_srli_epi64(k, 32), factor), shift);
+    return _mm256_or_si256(even, _mm256_slli_epi64(odd, 32));
+}
+
+__attribute__((target("avx2"))) int stackStepAvx2(const uchar* leaving, const uchar* entering,
+                                                   const uchar* next, uchar* out,
+                                                   StackLanes<int32_t> lanes, int n,
+                                                   const Divider& div)
+{
+    const __m256i factor = _mm256_set1_epi64x(int64_t(div.factor));
+    const __m128i shift = _mm_cvtsi32_si128(div.shift);
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m256i q[2];
+        for (int h = 0; h < 2; ++h) {
+            const int k = i + 8 * h;
+            __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes.s + k));
+            __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes.t + k));
+            const __m256i in = load8(entering + k);
+            const __m256i gone = load8(leaving + k);
+            const __m256i centre = load8(next + k);
+            q[h] = divide8(s, factor, shift);
+            s = _mm256_add_epi32(s, _mm256_add_epi32(t, in));
+            t = _mm256_add_epi32(t, _mm256_sub_epi32(_mm256_add_epi32(in, gone),
+                                                     _mm256_add_epi32(centre, centre)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes.s + k), s);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes.t + k), t);
+        }
+        const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(q[0], q[1]), 0xD8);
+        const __m128i bytes =
+            _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
+    }
+    return i;
+}
+
+__attribute__((target("avx2"))) int stackAccumulateAvx2(const uchar* line, int32_t* prefix,
+                                                         int32_t* s, int n)
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(prefix + i));
+        p = _mm256_add_epi32(p, load8(line + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(prefix + i), p);
+        const __m256i sum = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(s + i), _mm256_add_epi32(sum, p));
+    }
+    return i;
+}
+#endif
+
+// One stack blur along a run of `count` lines of n lanes each: line(j) reads
+// input line j, output(j) gives where output line j goes. The input and the
+// output must not overlap.
+template <typename Sum, typename Line, typename Output>
+void stackSweep(Line line, Output output, int count, int n, int r, const Divider& div,
+                StackLanes<Sum> lanes, bool vector)
+{
+    // Window sums at position 0, edges clamped. Left half (offsets -r..0):
+    // all sample 0. Right half: the weights r, r - 1, ... 1 are running sums
+    // of running sums; past the last line the samples repeat it.
+    Sum* prefix = lanes.t; // the in-sum while starting
+    std::fill(lanes.s, lanes.s + n, Sum(0));
+    std::fill(prefix, prefix + n, Sum(0));
+    const int direct = std::min(r, count - 1);
+    for (int j = 1; j <= direct; ++j) {
+        int done = 0;
+#ifdef TARVIK_BLUR_AVX2
+        if constexpr (sizeof(Sum) == 4) {
+            if (vector)
+                done = stackAccumulateAvx2(line(j), prefix, lanes.s, n);
+        }
+#endif
+        stackAccumulate(line(j), prefix, lanes.s, done, n);
+    }
+    const int64_t repeats = int64_t(r) - direct;
+    const int64_t leftWeight = (int64_t(r) + 1) * (int64_t(r) + 2) / 2;
+    const uchar* first = line(0);
+    const uchar* last = line(count - 1);
+    for (int i = 0; i < n; ++i) {
+        int64_t s = int64_t(lanes.s[i]) + int64_t(first[i]) * leftWeight;
+        int64_t in = prefix[i];
+        if (repeats > 0) {
+            s += repeats * in + int64_t(last[i]) * repeats * (repeats + 1) / 2;
+            in += repeats * int64_t(last[i]);
+        }
+        lanes.s[i] = Sum(s);
+        lanes.t[i] = Sum(in - (int64_t(r) + 1) * first[i]);
+    }
+
+    for (int j = 0; j < count; ++j) {
+        const uchar* leaving = line(std::max(j - r, 0));
+        const uchar* entering = line(int(std::min<int64_t>(int64_t(j) + r + 1, count - 1)));
+        const uchar* next = line(std::min(j + 1, count - 1));
+        uchar* out = output(j);
+        int done = 0;
+#ifdef TARVIK_BLUR_AVX2
+        if constexpr (sizeof(Sum) == 4) {
+            if (vector)
+                done = stackStepAvx2(leaving, entering, next, out, lanes, n, div);
+        }
+#endif
+        stackStep(leaving, entering, next, out, lanes, done, n, div);
+    }
+    Q_UNUSED(vector);
+}
+
+template <typename Sum>
+bool stackblurWith(QImage& image, int r, const Divider& div, bool vector)
+{
+    const int w = image.width();
+    const int h = image.height();
+    const int n = 4 * w;
+    // The horizontal pass's averages are bytes again: one packed plane.
+    std::unique_ptr<uint32_t[]> plane(new (std::nothrow) uint32_t[size_t(w) * size_t(h)]);
+    std::unique_ptr<uint32_t[]> tileIn(new (std::nothrow) uint32_t[size_t(w) * kBand]);
+    std::unique_ptr<uint32_t[]> tileOut(new (std::nothrow) uint32_t[size_t(w) * kBand]);
+    const int lanesNeeded = std::max(n, kTileLanes);
+    std::unique_ptr<Sum[]> s(new (std::nothrow) Sum[size_t(lanesNeeded)]);
+    std::unique_ptr<Sum[]> t(new (std::nothrow) Sum[size_t(lanesNeeded)]);
+    std::unique_ptr<uint32_t[]> zeros(new (std::nothrow) uint32_t[size_t(w)]());
+    std::unique_ptr<uint32_t[]> spare(new (std::nothrow) uint32_t[size_t(w)]);
+    if (!plane || !tileIn || !tileOut || !s || !t || !zeros || !spare)
+        return false;
+    const StackLanes<Sum> lanes{s.get(), t.get()};
+
+    const uchar* in = reinterpret_cast<const uchar*>(tileIn.get());
+    uchar* out = reinterpret_cast<uchar*>(tileOut.get());
+    auto planeRow = [&](int y) { return plane.get() + size_t(y) * size_t(w); };
+    for (int y0 = 0; y0 < h; y0 += kBand) {
+        loadBand(image, y0, tileIn.get(), zeros.get(), vector);
+        stackSweep<Sum>([&](int j) { return in + size_t(j) * kTileLanes; },
+                        [&](int j) { return out + size_t(j) * kTileLanes; }, w, kTileLanes, r,
+                        div, lanes, vector);
+        storeBand(tileOut.get(), y0, std::min(kBand, h - y0), w, planeRow, spare.get(), vector);
+    }
+
+    // The vertical pass in strips of columns narrow enough that the rows of
+    // one window stay in the cache while the sweep reads each of them three
+    // times (entering, next, leaving).
+    const int window = int(std::min<int64_t>(2 * int64_t(r) + 2, h));
+    const int strip = std::max(64, (256 * 1024 / window) & ~63);
+    const uchar* planeBytes = reinterpret_cast<const uchar*>(plane.get());
+    for (int a = 0; a < n; a += strip) {
+        const int lanesHere = std::min(strip, n - a);
+        stackSweep<Sum>([&](int y) { return planeBytes + size_t(y) * size_t(n) + size_t(a); },
+                        [&](int y) { return image.scanLine(y) + a; }, h, lanesHere, r, div,
+                        StackLanes<Sum>{s.get() + a, t.get() + a}, vector);
+    }
+    return true;
+}
+
+} // namespace
+
+void Blur::expblur(QImage& image, int radius, int alphaPrecision, int statePrecision)
+{
+    if (radius <= 0 || image.isNull() || image.depth() != 32)
+        return;
+    // Shifts outside these ranges mean nothing for 8-bit channels.
+    if (alphaPrecision < 0 || alphaPrecision > 30 || statePrecision < 0 || statePrecision > 23)
+        return;
+    const float x = float(-2.3 / (radius + 1.0));
+    const ExpFilter f{int(float(1 << alphaPrecision) * (1.0f - std::exp(x))), alphaPrecision,
+                      statePrecision};
+    if (alphaPrecision <= 16 && statePrecision <= 7)
+        expblurWith<int16_t>(image, f, haveAvx2());
+    else
+        expblurWith<int32_t>(image, f, false);
+}
+
+void Blur::fastbluralpha(QImage& image, int radius)
+{
+    if (radius < 1 || image.isNull() || image.depth() != 32)
+        return;
+    // The window sums reach 255 (r + 1)^2; averages come by multiplication
+    // (no division table), exactly as floor(sum / (r + 1)^2).
+    const uint64_t weights = (uint64_t(radius) + 1) * (uint64_t(radius) + 1);
+    const Divider div(weights, 256 * weights);
+    if (255 * weights <= uint64_t(INT32_MAX) && div.exact)
+        stackblurWith<int32_t>(image, radius, div, haveAvx2());
+    else
+        stackblurWith<int64_t>(image, radius, div, false);
+}

@@ -1,0 +1,1293 @@
+#include "vectorimage.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QFile>
+#include <QFileInfo>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QSaveFile>
+#include <QTextStream>
+#include <QVector>
+#include <QtMath>
+
+#include "gradient.h"
+#include "object.h"
+#include "plaindebug.h"
+
+namespace {
+
+// Numbers beyond this in a frame file are taken as damage: no drawing comes
+// near it, and geometry and painting at such sizes only waste time and memory.
+const double kLargestUsableNumber = 1.0e6;
+
+bool isUsableNumber(qreal value)
+{
+    return qIsFinite(value) && qAbs(value) <= kLargestUsableNumber;
+}
+
+bool isUsablePoint(const QPointF& p)
+{
+    return isUsableNumber(p.x()) && isUsableNumber(p.y());
+}
+
+bool isUsableCurve(const BezierCurve& curve)
+{
+    if (!isUsableNumber(curve.getWidth()) || !isUsableNumber(curve.getFeather()))
+        return false;
+    const int n = curve.getVertexSize();
+    for (int k = -1; k < n; ++k)
+        if (!isUsablePoint(curve.getVertex(k)))
+            return false;
+    for (int i = 0; i < n; ++i)
+        if (!isUsablePoint(curve.getC1(i)) || !isUsablePoint(curve.getC2(i)))
+            return false;
+    for (int k = 0; k <= n; ++k)
+        if (!isUsableNumber(curve.getPressure(k)))
+            return false;
+    return true;
+}
+
+double distance(const QPointF& a, const QPointF& b)
+{
+    return std::hypot(a.x() - b.x(), a.y() - b.y());
+}
+
+double squaredDistance(const QPointF& a, const QPointF& b)
+{
+    const double dx = a.x() - b.x();
+    const double dy = a.y() - b.y();
+    return dx * dx + dy * dy;
+}
+
+// Growing box over points; unlike QRectF unions it keeps boxes of zero width
+// or height (a straight horizontal stroke).
+struct Box
+{
+    double left, top, right, bottom;
+
+    explicit Box(const QPointF& p) : left(p.x()), top(p.y()), right(p.x()), bottom(p.y()) {}
+
+    void add(const QPointF& p)
+    {
+        left = qMin(left, p.x());
+        right = qMax(right, p.x());
+        top = qMin(top, p.y());
+        bottom = qMax(bottom, p.y());
+    }
+
+    // Closed test: do the boxes come within margin of each other? A small
+    // relative slack absorbs rounding of the samples taken inside a box.
+    bool meets(const Box& other, double margin) const
+    {
+        const double slack = 1e-9 * (1.0 + qAbs(left) + qAbs(right) + qAbs(top) + qAbs(bottom));
+        margin += slack;
+        return left - margin <= other.right && other.left <= right + margin
+               && top - margin <= other.bottom && other.top <= bottom + margin;
+    }
+
+    double distanceTo(const QPointF& p) const
+    {
+        const double dx = qMax(qMax(left - p.x(), p.x() - right), 0.0);
+        const double dy = qMax(qMax(top - p.y(), p.y() - bottom), 0.0);
+        return std::hypot(dx, dy);
+    }
+
+    QRectF toRectF() const { return QRectF(QPointF(left, top), QPointF(right, bottom)); }
+};
+
+// Every point and control point of a stroke: the stroke, and every sample of
+// it, lies inside (a cubic stays within the hull of its control points).
+Box controlBox(const BezierCurve& curve)
+{
+    Box box(curve.getVertex(-1));
+    for (int i = 0; i < curve.getVertexSize(); ++i) {
+        box.add(curve.getC1(i));
+        box.add(curve.getC2(i));
+        box.add(curve.getVertex(i));
+    }
+    return box;
+}
+
+Box segmentBox(const BezierCurve& curve, int i)
+{
+    Box box(curve.getVertex(i - 1));
+    box.add(curve.getC1(i));
+    box.add(curve.getC2(i));
+    box.add(curve.getVertex(i));
+    return box;
+}
+
+// A point counts as near a segment A-B when its distances to A and B add up
+// to less than three times this.
+double zoneOf(const QPointF& a, const QPointF& b, double tolerance)
+{
+    const double d = distance(a, b);
+    return 2.0 * std::sqrt(d * d / 4.0 + tolerance * tolerance);
+}
+
+// Could an outline reaching `reach` beyond the stroke's control points hold
+// the point? Each side of the outline, and what lies between the sides, stays
+// within `reach` of the control points of its own segment.
+bool mayReach(const BezierCurve& curve, const QPointF& point, double reach)
+{
+    if (controlBox(curve).distanceTo(point) > reach)
+        return false;
+    for (int i = 0; i < curve.getVertexSize(); ++i)
+        if (segmentBox(curve, i).distanceTo(point) <= reach)
+            return true;
+    return false;
+}
+
+// What of the frame a painter can show. Strokes and areas wholly outside
+// the visible rectangle, with room for their pens, soft edges and
+// antialiasing, are left out of painting: the clip or the device's edge would
+// hide all of them anyway, and at high zoom most of a frame lies outside.
+class Viewport
+{
+public:
+    Viewport(const QTransform& world, const QRectF& visible)
+    {
+        const double det = world.m11() * world.m22() - world.m12() * world.m21();
+        if (!world.isAffine() || !(qAbs(det) > 1e-12) || !visible.isValid())
+            return; // test nothing, paint everything
+        const double frobenius = std::sqrt(world.m11() * world.m11() + world.m12() * world.m12()
+                                           + world.m21() * world.m21()
+                                           + world.m22() * world.m22());
+        usable = true;
+        box = Box(visible.topLeft());
+        box.add(visible.bottomRight());
+        // Upper bounds, in document units, of a device pixel in any direction
+        // and of a document length once scaled into device pixels and back.
+        pixel = frobenius / qAbs(det);
+        stretch = frobenius / std::sqrt(qAbs(det));
+    }
+
+    bool mayShowCurve(const BezierCurve& curve) const
+    {
+        if (!usable || curve.isPartlySelected())
+            return true;
+        double pressure = 1.0;
+        for (int k = 0; k <= curve.getVertexSize(); ++k)
+            pressure = qMax(pressure, qAbs(curve.getPressure(k)));
+        // A variable-width outline reaches 2.8 pressure x width beyond the
+        // points at its end cap; a pen reaches half its width.
+        const double reach = qAbs(curve.getWidth()) * (1.0 + 3.0 * pressure);
+        return controlBox(curve).meets(box, reach + slack());
+    }
+
+    bool mayShowArea(const VectorImage& image, const BezierArea& area, bool intact,
+                     double penWidth) const
+    {
+        if (!usable)
+            return true;
+        double feather = 0;
+        if (intact)
+            for (const VertexRef& ref : area.vertex)
+                feather = qMax(feather, qAbs(image.curves.at(ref.curveNumber).getFeather()));
+        const QRectF bounds = area.path.controlPointRect();
+        Box areaBox(bounds.topLeft());
+        areaBox.add(bounds.bottomRight());
+        // Soft edges reach about the feather beyond the outline (bands and
+        // corner wedges 1.4 of it, the blurred outline about 0.95 of its
+        // device size); the hatch outline is drawn with the current pen.
+        const double reach = 3.0 * feather * stretch + qAbs(penWidth) * pixel;
+        return areaBox.meets(box, reach + slack());
+    }
+
+private:
+    // Antialiasing and the rounding of the visible rectangle to whole units.
+    double slack() const { return 1.0 + 4.0 * pixel; }
+
+    bool usable = false;
+    Box box {QPointF()};
+    double pixel = 0;
+    double stretch = 0;
+};
+
+bool areaContains(const BezierArea& area, const QPointF& point)
+{
+    return area.path.controlPointRect().contains(point) && area.path.contains(point);
+}
+
+} // namespace
+
+VectorImage::VectorImage() = default;
+
+VectorImage::VectorImage(Object* document) : object(document)
+{
+    deselectAll();
+}
+
+// ---------------------------------------------------------------------------
+// File and XML
+
+bool VectorImage::read(const QString& filePath)
+{
+    if (QFileInfo(filePath).isDir())
+        return false;
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+
+    QDomDocument doc;
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!doc.setContent(&file, false, &message, &line, &column)) {
+        plainDebug() << "VectorImage - Cannot parse" << filePath << "line" << line << ":" << message;
+        return false;
+    }
+    if (doc.doctype().name() != "TarvikVectorImage") {
+        plainDebug() << "VectorImage - Not a vector frame file:" << filePath;
+        return false;
+    }
+    const QDomElement root = doc.documentElement();
+    if (root.tagName() != "image" || root.attribute("type") != "vector") {
+        // A caller importing a file must be able to tell that nothing was read.
+        plainDebug() << "VectorImage - No vector image in" << filePath;
+        return false;
+    }
+    loadDomElement(root);
+    return true;
+}
+
+bool VectorImage::write(const QString& filePath, const QString& format) const
+{
+    if (format != "VEC") {
+        plainDebug() << "--- Not the VEC format!";
+        return false;
+    }
+    // Written aside and renamed over the old file at the end: a failure at any
+    // point leaves the old file as it was.
+    QSaveFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        plainDebug() << "VectorImage - Cannot write file" << filePath << int(file.error());
+        return false;
+    }
+
+    QDomDocument doc("TarvikVectorImage");
+    doc.appendChild(createDomElement(doc));
+
+    plainDebug() << "--- Starting to write XML file...";
+    QTextStream out(&file);
+    doc.save(out, 2);
+    out.flush();
+    if (out.status() != QTextStream::Ok || file.error() != QFileDevice::NoError) {
+        plainDebug() << "VectorImage - Cannot write file" << filePath << int(file.error());
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        plainDebug() << "VectorImage - Cannot write file" << filePath << int(file.error());
+        return false;
+    }
+    plainDebug() << "--- Writing XML file done.";
+    return true;
+}
+
+QDomElement VectorImage::createDomElement(QDomDocument& doc) const
+{
+    QDomElement image = doc.createElement("image");
+    image.setAttribute("type", "vector");
+    for (const BezierCurve& curve : curves)
+        image.appendChild(curve.createDomElement(doc));
+    for (const BezierArea& area : areas)
+        image.appendChild(area.createDomElement(doc));
+    return image;
+}
+
+void VectorImage::loadDomElement(const QDomElement& element)
+{
+    for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        const QDomElement child = node.toElement();
+        if (child.isNull())
+            continue;
+        if (child.tagName() == "curve") {
+            BezierCurve curve;
+            curve.loadDomElement(child);
+            curves.append(curve);
+        } else if (child.tagName() == "area") {
+            BezierArea area;
+            area.loadDomElement(child);
+            areas.append(area);
+        }
+    }
+
+    // A frame file is outside input: drop what cannot be drawn, keeping the
+    // area references in step with the curves that remain.
+    QList<bool> unusable;
+    unusable.reserve(curves.size());
+    for (int i = 0; i < curves.size(); ++i) {
+        unusable.append(!isUsableCurve(curves.at(i)));
+        if (unusable.last())
+            plainDebug().nospace() << "VectorImage - dropped curve " << i
+                                   << ": number out of range";
+    }
+    removeCurves(unusable, false);
+    clean();
+    dropBrokenAreas();
+    for (BezierArea& area : areas)
+        updateArea(area);
+    modification();
+}
+
+// ---------------------------------------------------------------------------
+// Colours
+
+QColor VectorImage::getColour(int colourNumber) const
+{
+    if (!object)
+        return QColor(Qt::white);
+    return object->getColour(colourNumber).colour;
+}
+
+int VectorImage::getColourNumber(const QPointF& point) const
+{
+    const int areaNumber = getLastAreaNumber(point);
+    return areaNumber == -1 ? -1 : areas.at(areaNumber).getColourNumber();
+}
+
+bool VectorImage::usesColour(int colourNumber) const
+{
+    for (const BezierArea& area : areas)
+        if (area.getColourNumber() == colourNumber)
+            return true;
+    for (const BezierCurve& curve : curves)
+        if (curve.getColourNumber() == colourNumber)
+            return true;
+    return false;
+}
+
+void VectorImage::removeColour(int colourNumber)
+{
+    for (BezierArea& area : areas)
+        if (area.getColourNumber() > colourNumber)
+            area.decreaseColourNumber();
+    for (BezierCurve& curve : curves)
+        if (curve.getColourNumber() > colourNumber)
+            curve.decreaseColourNumber();
+}
+
+// ---------------------------------------------------------------------------
+// Whole frame
+
+void VectorImage::clear()
+{
+    curves.clear();
+    areas.clear();
+    modification();
+}
+
+void VectorImage::clean()
+{
+    QList<bool> empty;
+    empty.reserve(curves.size());
+    for (const BezierCurve& curve : curves)
+        empty.append(curve.getVertexSize() == 0);
+    removeCurves(empty, true);
+}
+
+int VectorImage::getCurveSize(int curveNumber) const
+{
+    if (curveNumber < 0 || curveNumber >= curves.size())
+        return -1;
+    return curves.at(curveNumber).getVertexSize();
+}
+
+QList<VertexRef> VectorImage::getAllVertices() const
+{
+    QList<VertexRef> result;
+    for (int c = 0; c < curves.size(); ++c)
+        for (int v = -1; v < curves.at(c).getVertexSize(); ++v)
+            result.append(VertexRef(c, v));
+    return result;
+}
+
+bool VectorImage::isValidPoint(const VertexRef& ref) const
+{
+    return ref.curveNumber >= 0 && ref.curveNumber < curves.size() && ref.vertexNumber >= -1
+           && ref.vertexNumber < curves.at(ref.curveNumber).getVertexSize();
+}
+
+bool VectorImage::hasOnlyValidRefs(const BezierArea& area) const
+{
+    if (area.vertex.isEmpty())
+        return false;
+    for (const VertexRef& ref : area.vertex)
+        if (!isValidPoint(ref))
+            return false;
+    return true;
+}
+
+// Removes the flagged curves in one pass. Areas that run through a removed
+// curve go with it (their outline has lost a side); references to later
+// curves are lowered to the curves' new numbers.
+void VectorImage::removeCurves(const QList<bool>& drop, bool reportClean)
+{
+    if (!drop.contains(true))
+        return;
+    const int oldCount = curves.size();
+    QVector<int> newNumber(oldCount, -1);
+    QList<BezierCurve> kept;
+    kept.reserve(oldCount);
+    for (int i = 0; i < oldCount; ++i) {
+        if (drop.at(i)) {
+            if (reportClean)
+                plainDebug().nospace() << "CLEAN " << kept.size();
+            continue;
+        }
+        newNumber[i] = kept.size();
+        kept.append(curves.at(i));
+    }
+    curves = kept;
+
+    QList<BezierArea> keptAreas;
+    keptAreas.reserve(areas.size());
+    for (BezierArea& area : areas) {
+        bool lost = false;
+        for (VertexRef& ref : area.vertex) {
+            if (ref.curveNumber < 0 || ref.curveNumber >= oldCount)
+                continue;
+            const int number = newNumber.at(ref.curveNumber);
+            if (number < 0)
+                lost = true;
+            else
+                ref.curveNumber = number;
+        }
+        // The points did not move, so the outline stays as it was.
+        if (!lost)
+            keptAreas.append(area);
+    }
+    areas = keptAreas;
+}
+
+void VectorImage::dropBrokenAreas()
+{
+    for (int i = 0; i < areas.size();) {
+        if (hasOnlyValidRefs(areas.at(i))) {
+            ++i;
+        } else {
+            plainDebug().nospace() << "VectorImage - dropped area " << i
+                                   << ": it refers to points that do not exist";
+            areas.removeAt(i);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Selection
+
+void VectorImage::select(const QRectF& rectangle)
+{
+    for (int i = 0; i < curves.size(); ++i)
+        setSelected(i, curves.at(i).intersects(rectangle));
+    for (int i = 0; i < areas.size(); ++i)
+        setAreaSelected(i, rectangle.contains(areas.at(i).path.boundingRect()));
+    modification();
+}
+
+void VectorImage::setSelected(int curveNumber, bool yes)
+{
+    if (curveNumber < 0 || curveNumber >= curves.size())
+        return;
+    curves[curveNumber].setSelected(yes);
+    if (yes)
+        selectionRect |= curves.at(curveNumber).getBoundingRect();
+    modification();
+}
+
+void VectorImage::setSelected(int curveNumber, int vertexNumber, bool yes)
+{
+    if (curveNumber < 0 || curveNumber >= curves.size())
+        return;
+    curves[curveNumber].setSelected(vertexNumber, yes);
+    if (yes)
+        selectionRect |= QRectF(getVertex(curveNumber, vertexNumber), QSizeF(0, 0));
+    modification();
+}
+
+void VectorImage::setSelected(const VertexRef& vertexRef, bool yes)
+{
+    setSelected(vertexRef.curveNumber, vertexRef.vertexNumber, yes);
+}
+
+void VectorImage::setSelected(const QList<int>& curveList, bool yes)
+{
+    for (int curveNumber : curveList)
+        setSelected(curveNumber, yes);
+}
+
+void VectorImage::setSelected(const QList<VertexRef>& vertexList, bool yes)
+{
+    for (const VertexRef& ref : vertexList)
+        setSelected(ref, yes);
+}
+
+void VectorImage::setAreaSelected(int areaNumber, bool yes)
+{
+    if (areaNumber < 0 || areaNumber >= areas.size())
+        return;
+    areas[areaNumber].setSelected(yes);
+    if (yes)
+        selectionRect |= areas.at(areaNumber).path.boundingRect();
+    modification();
+}
+
+void VectorImage::selectAll()
+{
+    for (int i = 0; i < curves.size(); ++i)
+        setSelected(i, true);
+    selectionTransformation.reset();
+}
+
+void VectorImage::deselectAll()
+{
+    for (BezierCurve& curve : curves)
+        curve.setSelected(false);
+    for (BezierArea& area : areas)
+        area.setSelected(false);
+    selectionRect = QRectF(0, 0, 0, 0);
+    selectionTransformation.reset();
+    modification();
+}
+
+bool VectorImage::isSelected(int curveNumber) const
+{
+    if (curveNumber < 0 || curveNumber >= curves.size())
+        return false;
+    return curves.at(curveNumber).isSelected();
+}
+
+bool VectorImage::isSelected(int curveNumber, int vertexNumber) const
+{
+    if (curveNumber < 0 || curveNumber >= curves.size())
+        return false;
+    return curves.at(curveNumber).isSelected(vertexNumber);
+}
+
+bool VectorImage::isSelected(const VertexRef& vertexRef) const
+{
+    return isSelected(vertexRef.curveNumber, vertexRef.vertexNumber);
+}
+
+bool VectorImage::isSelected(const QList<int>& curveList) const
+{
+    for (int curveNumber : curveList)
+        if (!isSelected(curveNumber))
+            return false;
+    return true;
+}
+
+bool VectorImage::isSelected(const QList<VertexRef>& vertexList) const
+{
+    for (const VertexRef& ref : vertexList)
+        if (!isSelected(ref))
+            return false;
+    return true;
+}
+
+bool VectorImage::isAreaSelected(int areaNumber) const
+{
+    if (areaNumber < 0 || areaNumber >= areas.size())
+        return false;
+    return areas.at(areaNumber).isSelected();
+}
+
+int VectorImage::getFirstSelectedCurve() const
+{
+    for (int i = 0; i < curves.size(); ++i)
+        if (curves.at(i).isSelected())
+            return i;
+    return -1;
+}
+
+int VectorImage::getFirstSelectedArea() const
+{
+    for (int i = 0; i < areas.size(); ++i)
+        if (areas.at(i).isSelected())
+            return i;
+    return -1;
+}
+
+void VectorImage::calculateSelectionRect()
+{
+    selectionRect = QRectF(0, 0, 0, 0);
+    for (const BezierCurve& curve : curves)
+        if (curve.isPartlySelected())
+            selectionRect |= curve.getBoundingRect();
+}
+
+void VectorImage::setSelectionTransformation(const QTransform& transformation)
+{
+    selectionTransformation = transformation;
+    modification();
+}
+
+void VectorImage::applySelectionTransformation()
+{
+    applySelectionTransformation(QTransform(selectionTransformation));
+}
+
+void VectorImage::applySelectionTransformation(const QTransform& transformation)
+{
+    for (BezierCurve& curve : curves)
+        if (curve.isPartlySelected())
+            curve.transform(transformation);
+    calculateSelectionRect();
+    selectionTransformation.reset();
+    modification();
+}
+
+// ---------------------------------------------------------------------------
+// Editing
+
+void VectorImage::deleteSelection()
+{
+    for (int i = 0; i < areas.size();) {
+        if (areas.at(i).isSelected())
+            areas.removeAt(i);
+        else
+            ++i;
+    }
+    QList<bool> selected;
+    selected.reserve(curves.size());
+    for (const BezierCurve& curve : curves)
+        selected.append(curve.isSelected());
+    removeCurves(selected, false);
+    modification();
+}
+
+void VectorImage::removeVertex(int curveNumber, int vertexNumber)
+{
+    const int c = curveNumber;
+    const int v = vertexNumber;
+    if (!isValidPoint(VertexRef(c, v)))
+        return;
+
+    const VertexRef erased(c, v);
+    for (int i = 0; i < areas.size();) {
+        if (areas.at(i).vertex.contains(erased))
+            areas.removeAt(i);
+        else
+            ++i;
+    }
+
+    const int n = curves.at(c).getVertexSize();
+    if (n <= 1) {
+        removeCurveAt(c);
+        return;
+    }
+
+    if (v == -1 || v == n - 1) {
+        curves[c].removeVertex(v);
+        for (BezierArea& area : areas)
+            for (VertexRef& ref : area.vertex)
+                if (ref.curveNumber == c && ref.vertexNumber >= v)
+                    ref.vertexNumber--;
+        return;
+    }
+
+    // An inner point: cut the stroke there, dropping the point and both of
+    // its segments; the part after it becomes a new stroke at the end.
+    BezierCurve tail = curves.at(c);
+    for (int i = 0; i < n - v; ++i)
+        curves[c].removeVertex(curves.at(c).getVertexSize() - 1);
+    for (int i = 0; i < v + 2; ++i)
+        tail.removeVertex(-1);
+    const bool keepTail = tail.getVertexSize() >= 1;
+    if (keepTail)
+        curves.append(tail);
+    const int tailNumber = curves.size() - 1;
+
+    for (int i = 0; i < areas.size();) {
+        bool lost = false;
+        for (VertexRef& ref : areas[i].vertex) {
+            if (ref.curveNumber != c || ref.vertexNumber <= v)
+                continue;
+            if (keepTail) {
+                ref.curveNumber = tailNumber;
+                ref.vertexNumber -= v + 2;
+            } else {
+                lost = true; // the point after the cut is all that was left of the tail
+            }
+        }
+        if (lost)
+            areas.removeAt(i);
+        else
+            ++i;
+    }
+
+    if (curves.at(c).getVertexSize() == 0)
+        removeCurveAt(c);
+}
+
+void VectorImage::deleteSelectedPoints()
+{
+    for (int i = 0; i < curves.size(); ++i) {
+        for (int j = -1; j < getCurveSize(i); ++j) {
+            if (!curves.at(i).isSelected(j))
+                continue;
+            removeVertex(i, j);
+            // Erasing renumbers the points of this stroke (or removes it and
+            // brings in the next one): look at stroke i again from its origin,
+            // so that no selected point is passed over.
+            j = -2;
+        }
+    }
+    modification();
+}
+
+void VectorImage::paste(const VectorImage& other)
+{
+    // A frame pasted into itself must not see the strokes it is appending.
+    const VectorImage source = other;
+
+    selectionRect = QRectF(0, 0, 0, 0);
+    const int base = curves.size();
+    QVector<int> pastedNumber(source.curves.size(), -1);
+    int pasted = 0;
+    for (int i = 0; i < source.curves.size(); ++i) {
+        const BezierCurve& curve = source.curves.at(i);
+        if (!curve.isSelected())
+            continue;
+        curves.append(curve);
+        pastedNumber[i] = base + pasted++;
+        selectionRect |= curve.getBoundingRect();
+    }
+
+    for (const BezierArea& sourceArea : source.areas) {
+        BezierArea area = sourceArea;
+        bool taken = !area.vertex.isEmpty();
+        for (VertexRef& ref : area.vertex) {
+            // Only areas lying wholly on pasted strokes come along, and only
+            // when each reference names a point of its stroke.
+            if (!source.isValidPoint(ref) || pastedNumber.at(ref.curveNumber) < 0) {
+                taken = false;
+                break;
+            }
+            ref.curveNumber = pastedNumber.at(ref.curveNumber);
+        }
+        if (taken)
+            areas.append(area);
+    }
+    modification();
+}
+
+void VectorImage::applyColourToSelection(int colourNumber)
+{
+    for (BezierCurve& curve : curves)
+        if (curve.isSelected())
+            curve.setColourNumber(colourNumber);
+    for (BezierArea& area : areas)
+        if (area.isSelected())
+            area.setColourNumber(colourNumber);
+    modification();
+}
+
+void VectorImage::applyWidthToSelection(double width)
+{
+    for (BezierCurve& curve : curves)
+        if (curve.isSelected())
+            curve.setWidth(width);
+    modification();
+}
+
+void VectorImage::applyFeatherToSelection(double feather)
+{
+    for (BezierCurve& curve : curves)
+        if (curve.isSelected())
+            curve.setFeather(feather);
+    modification();
+}
+
+void VectorImage::applyInvisibilityToSelection(bool invisible)
+{
+    for (BezierCurve& curve : curves)
+        if (curve.isSelected())
+            curve.setInvisibility(invisible);
+    modification();
+}
+
+void VectorImage::applyVariableWidthToSelection(bool variableWidth)
+{
+    for (BezierCurve& curve : curves)
+        if (curve.isSelected())
+            curve.setVariableWidth(variableWidth);
+    modification();
+}
+
+// ---------------------------------------------------------------------------
+// Points and hit tests. A selected point is displayed through the pending
+// transformation, and so is a control point attached to it (as
+// BezierCurve::transformed moves them), without copying the stroke.
+
+QPointF VectorImage::getVertex(int curveNumber, int vertexNumber) const
+{
+    if (!isValidPoint(VertexRef(curveNumber, vertexNumber)))
+        return fallbackPoint();
+    const BezierCurve& curve = curves.at(curveNumber);
+    const QPointF p = curve.getVertex(vertexNumber);
+    return curve.isSelected(vertexNumber) ? selectionTransformation.map(p) : p;
+}
+
+QPointF VectorImage::getVertex(const VertexRef& vertexRef) const
+{
+    return getVertex(vertexRef.curveNumber, vertexRef.vertexNumber);
+}
+
+QPointF VectorImage::getC1(int curveNumber, int vertexNumber) const
+{
+    if (vertexNumber < 0 || !isValidPoint(VertexRef(curveNumber, vertexNumber)))
+        return fallbackPoint();
+    const BezierCurve& curve = curves.at(curveNumber);
+    const QPointF p = curve.getC1(vertexNumber);
+    return curve.isSelected(vertexNumber - 1) ? selectionTransformation.map(p) : p;
+}
+
+QPointF VectorImage::getC1(const VertexRef& vertexRef) const
+{
+    return getC1(vertexRef.curveNumber, vertexRef.vertexNumber);
+}
+
+QPointF VectorImage::getC2(int curveNumber, int vertexNumber) const
+{
+    if (vertexNumber < 0 || !isValidPoint(VertexRef(curveNumber, vertexNumber)))
+        return fallbackPoint();
+    const BezierCurve& curve = curves.at(curveNumber);
+    const QPointF p = curve.getC2(vertexNumber);
+    return curve.isSelected(vertexNumber) ? selectionTransformation.map(p) : p;
+}
+
+QPointF VectorImage::getC2(const VertexRef& vertexRef) const
+{
+    return getC2(vertexRef.curveNumber, vertexRef.vertexNumber);
+}
+
+double VectorImage::getDistance(const VertexRef& r1, const VertexRef& r2) const
+{
+    return distance(getVertex(r1), getVertex(r2));
+}
+
+QList<int> VectorImage::getCurvesCloseTo(const QPointF& point, double d) const
+{
+    // The outline tested lies within about 2.8 d of the stroke's control
+    // points (its end cap bulges furthest); 4 d leaves room for rounding.
+    const double reach = 4.0 * qAbs(d);
+    QList<int> result;
+    for (int i = 0; i < curves.size(); ++i) {
+        const BezierCurve& stored = curves.at(i);
+        if (stored.getVertexSize() == 0)
+            continue;
+        if (stored.isPartlySelected()) {
+            const BezierCurve shown = stored.transformed(selectionTransformation);
+            if (mayReach(shown, point, reach) && shown.intersects(point, d))
+                result.append(i);
+        } else if (mayReach(stored, point, reach) && stored.intersects(point, d)) {
+            result.append(i);
+        }
+    }
+    return result;
+}
+
+QList<VertexRef> VectorImage::getVerticesCloseTo(const QPointF& point, double d) const
+{
+    const double limit = d * d;
+    QList<VertexRef> result;
+    for (int c = 0; c < curves.size(); ++c) {
+        const BezierCurve& curve = curves.at(c);
+        const bool moved = curve.isPartlySelected();
+        for (int v = -1; v < curve.getVertexSize(); ++v) {
+            QPointF p = curve.getVertex(v);
+            if (moved && curve.isSelected(v))
+                p = selectionTransformation.map(p);
+            if (squaredDistance(p, point) < limit)
+                result.append(VertexRef(c, v));
+        }
+    }
+    return result;
+}
+
+QList<VertexRef> VectorImage::getVerticesCloseTo(const QPointF& point, double d,
+                                                 QList<VertexRef>* candidates) const
+{
+    QList<VertexRef> result;
+    if (!candidates)
+        return result;
+    const double limit = d * d;
+    for (const VertexRef& ref : *candidates)
+        if (squaredDistance(getVertex(ref), point) < limit)
+            result.append(ref);
+    return result;
+}
+
+QList<VertexRef> VectorImage::getVerticesCloseTo(const VertexRef& vertexRef, double d) const
+{
+    return getVerticesCloseTo(getVertex(vertexRef), d);
+}
+
+QList<VertexRef> VectorImage::getAndRemoveVerticesCloseTo(const QPointF& point, double d,
+                                                          QList<VertexRef>* candidates) const
+{
+    QList<VertexRef> result;
+    if (!candidates)
+        return result;
+    const double limit = d * d;
+    QList<VertexRef> remaining;
+    for (const VertexRef& ref : qAsConst(*candidates)) {
+        if (squaredDistance(getVertex(ref), point) < limit)
+            result.append(ref);
+        else
+            remaining.append(ref);
+    }
+    *candidates = remaining;
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Areas
+
+void VectorImage::addArea(BezierArea area)
+{
+    updateArea(area);
+    areas.append(area);
+    modification();
+}
+
+void VectorImage::updateArea(BezierArea& area) const
+{
+    rebuildOutline(area, false);
+}
+
+// With skipMissing, references to points that do not exist are left out of
+// the outline instead of contributing the fallback point.
+void VectorImage::rebuildOutline(BezierArea& area, bool skipMissing) const
+{
+    QPainterPath path;
+    bool first = true;
+    VertexRef previous;
+    for (const VertexRef& ref : area.vertex) {
+        if (skipMissing && !isValidPoint(ref))
+            continue;
+        const QPointF p = getVertex(ref);
+        if (first) {
+            path.moveTo(p);
+            first = false;
+        } else if (previous.curveNumber == ref.curveNumber) {
+            if (previous.vertexNumber < ref.vertexNumber)
+                path.cubicTo(getC1(ref), getC2(ref), p);
+            else
+                path.cubicTo(getC2(previous), getC1(previous), p);
+        } else {
+            path.lineTo(p);
+        }
+        previous = ref;
+    }
+    path.closeSubpath();
+    path.setFillRule(Qt::WindingFill);
+    area.path = path;
+}
+
+int VectorImage::getFirstAreaNumber(const QPointF& point) const
+{
+    for (int i = 0; i < areas.size(); ++i)
+        if (areaContains(areas.at(i), point))
+            return i;
+    return -1;
+}
+
+int VectorImage::getLastAreaNumber(const QPointF& point) const
+{
+    return getLastAreaNumber(point, areas.size() - 1);
+}
+
+int VectorImage::getLastAreaNumber(const QPointF& point, int maxAreaNumber) const
+{
+    for (int i = qMin(maxAreaNumber, areas.size() - 1); i >= 0; --i)
+        if (areaContains(areas.at(i), point))
+            return i;
+    return -1;
+}
+
+void VectorImage::removeArea(const QPointF& point)
+{
+    const int areaNumber = getLastAreaNumber(point);
+    if (areaNumber != -1)
+        areas.removeAt(areaNumber);
+    modification();
+}
+
+// ---------------------------------------------------------------------------
+// Stroke auto-join. Boxes of control points reject far strokes and segments
+// before any sampling; a rejection is exact, since every sample, crossing and
+// snap target lies inside the boxes that are compared.
+
+void VectorImage::addCurve(BezierCurve& newCurve, double scale)
+{
+    if (newCurve.getVertexSize() < 1)
+        return;
+
+    const double tolerance = qMax(newCurve.getWidth() / scale, 3.0 / scale);
+    const double pointSnap = 0.2 * tolerance;
+    const double crossingSnap = 0.1 * tolerance;
+
+    // Crossings of the new stroke with itself: a point on each side.
+    for (int i = 0; i < newCurve.getVertexSize(); ++i) {
+        for (int j = i + 1; j < newCurve.getVertexSize(); ++j) {
+            if (!segmentBox(newCurve, i).meets(segmentBox(newCurve, j), 0.0))
+                continue;
+            QList<Intersection> crossings;
+            if (!BezierCurve::findIntersection(newCurve, i, newCurve, j, crossings))
+                continue;
+            const Intersection crossing = crossings.first();
+            newCurve.addPoint(i, crossing.t1);
+            ++i;
+            ++j;
+            newCurve.addPoint(j, crossing.t2);
+            ++j;
+        }
+    }
+
+    // Close a nearly closed stroke.
+    {
+        const QPointF origin = newCurve.getVertex(-1);
+        if (distance(origin, newCurve.getVertex(newCurve.getVertexSize() - 1)) < tolerance)
+            newCurve.setLastVertex(origin);
+    }
+
+    // The new stroke's ends onto points or segments of existing strokes.
+    const int lastPoint = newCurve.getVertexSize() - 1;
+    for (int s = 0; s < curves.size(); ++s) {
+        const Box box = controlBox(curves.at(s));
+        if (box.distanceTo(newCurve.getVertex(-1)) > tolerance * (1 + 1e-9)
+            && box.distanceTo(newCurve.getVertex(lastPoint)) > tolerance * (1 + 1e-9))
+            continue;
+        for (int k = 0; k < curves.at(s).getVertexSize(); ++k) {
+            const QPointF a = curves.at(s).getVertex(k - 1);
+            const QPointF b = curves.at(s).getVertex(k);
+            const double zone = zoneOf(a, b, tolerance);
+            for (const int end : {-1, lastPoint}) {
+                const QPointF p = newCurve.getVertex(end);
+                QPointF target;
+                bool split = false;
+                qreal t = 0;
+                if (distance(p, a) <= pointSnap) {
+                    target = a;
+                } else if (distance(p, b) <= pointSnap) {
+                    target = b;
+                } else if (distance(p, a) + distance(p, b) <= 3.0 * zone) {
+                    const qreal d = BezierCurve::findDistance(curves.at(s), k, p, target, t);
+                    if (!(d < tolerance))
+                        continue;
+                    split = true;
+                } else {
+                    continue;
+                }
+                if (end == -1)
+                    newCurve.setOrigin(target);
+                else
+                    newCurve.setLastVertex(target);
+                if (split)
+                    addPoint(s, k, t);
+            }
+        }
+    }
+
+    // Existing strokes' ends onto the new stroke, and crossings between them.
+    QVector<Box> boxes;
+    boxes.reserve(curves.size());
+    for (const BezierCurve& curve : curves)
+        boxes.append(controlBox(curve));
+    for (int p = 0; p < newCurve.getVertexSize(); ++p) {
+        Box segment = segmentBox(newCurve, p);
+        for (int q = 0; q < curves.size(); ++q) {
+            if (curves.at(q).getVertexSize() == 0)
+                continue;
+            if (!segment.meets(boxes.at(q), tolerance))
+                continue;
+            const QPointF a = newCurve.getVertex(p - 1);
+            const QPointF b = newCurve.getVertex(p);
+            const double zone = zoneOf(a, b, tolerance);
+            bool changed = false;
+
+            for (const bool atOrigin : {true, false}) {
+                BezierCurve& other = curves[q];
+                const QPointF e = atOrigin ? other.getVertex(-1)
+                                           : other.getVertex(other.getVertexSize() - 1);
+                QPointF target;
+                bool insert = false;
+                if (pointSnap > distance(e, a)) {
+                    target = a;
+                } else if (pointSnap > distance(e, b)) {
+                    target = b;
+                } else if (3.0 * zone > distance(e, a) + distance(e, b)) {
+                    qreal t = 0;
+                    const qreal d = BezierCurve::findDistance(newCurve, p, e, target, t);
+                    if (!(d < tolerance))
+                        continue;
+                    insert = true;
+                } else {
+                    continue;
+                }
+                if (atOrigin)
+                    other.setOrigin(target);
+                else
+                    other.setLastVertex(target);
+                if (insert) {
+                    newCurve.addPoint(p, target);
+                    segment = segmentBox(newCurve, p);
+                }
+                changed = true;
+            }
+
+            for (int m = 0; m < curves.at(q).getVertexSize(); ++m) {
+                if (!segment.meets(segmentBox(curves.at(q), m), 0.0))
+                    continue;
+                QList<Intersection> crossings;
+                if (!BezierCurve::findIntersection(newCurve, p, curves.at(q), m, crossings))
+                    continue;
+                const Intersection crossing = crossings.first();
+                const QPointF x = crossing.point;
+                if (distance(x, newCurve.getVertex(p - 1)) <= crossingSnap)
+                    newCurve.setVertex(p - 1, x);
+                else if (distance(x, newCurve.getVertex(p)) <= crossingSnap)
+                    newCurve.setVertex(p, x);
+                else
+                    newCurve.addPoint(p, crossing.t1);
+                segment = segmentBox(newCurve, p);
+                if (distance(x, curves.at(q).getVertex(m - 1)) <= crossingSnap)
+                    curves[q].setVertex(m - 1, x);
+                else if (distance(x, curves.at(q).getVertex(m)) <= crossingSnap)
+                    curves[q].setVertex(m, x);
+                else
+                    addPoint(q, m, crossing.t2);
+                changed = true;
+            }
+            if (changed)
+                boxes[q] = controlBox(curves.at(q));
+        }
+    }
+
+    curves.append(newCurve);
+    modification();
+}
+
+void VectorImage::addPoint(int curveNumber, int segmentNumber, double t)
+{
+    const int c = curveNumber;
+    const int k = segmentNumber;
+    if (c < 0 || c >= curves.size() || k < 0 || k >= curves.at(c).getVertexSize())
+        return;
+    curves[c].addPoint(k, qreal(t));
+
+    const VertexRef before(c, k - 1);
+    const VertexRef added(c, k);
+    const VertexRef after(c, k + 1);
+    for (BezierArea& area : areas) {
+        QList<VertexRef>& loop = area.vertex;
+        for (VertexRef& ref : loop)
+            if (ref.curveNumber == c && ref.vertexNumber >= k)
+                ref.vertexNumber++;
+        // An outline running along the split segment, either way, passes
+        // through the new point too.
+        for (int i = 1; i < loop.size(); ++i) {
+            if (loop.at(i) == after && loop.at(i - 1) == before)
+                loop.insert(i, added);
+            if (loop.at(i) == before && loop.at(i - 1) == after)
+                loop.insert(i, added);
+        }
+    }
+}
+
+void VectorImage::removeCurveAt(int curveNumber)
+{
+    if (curveNumber < 0 || curveNumber >= curves.size())
+        return;
+    QList<bool> drop;
+    drop.reserve(curves.size());
+    for (int i = 0; i < curves.size(); ++i)
+        drop.append(i == curveNumber);
+    removeCurves(drop, false);
+}
+
+// ---------------------------------------------------------------------------
+// Painting
+
+void VectorImage::paintImage(QPainter& painter, bool simplified, bool showThinCurves,
+                             double opacity, bool antialiasing, int gradients)
+{
+    painter.setRenderHint(QPainter::Antialiasing, antialiasing);
+    painter.setClipping(false);
+    painter.setOpacity(1.0);
+
+    QRectF visible;
+    if (const QPaintDevice* device = painter.device()) {
+        const QTransform toDocument = painter.worldTransform().inverted();
+        visible = QRectF(toDocument.mapRect(QRect(0, 0, device->width(), device->height())));
+    }
+    const Viewport viewport(painter.worldTransform(), visible);
+
+    if (!simplified) {
+        for (int i = 0; i < areas.size(); ++i) {
+            BezierArea& area = areas[i];
+            // A stale reference (the lists are public) is left out of the
+            // outline, and such an area gets a plain fill only.
+            const bool intact = hasOnlyValidRefs(area);
+            rebuildOutline(area, !intact);
+            if (!viewport.mayShowArea(*this, area, intact, painter.pen().widthF()))
+                continue;
+            const QColor colour = getColour(area.getColourNumber());
+            if (intact && gradients == 2) {
+                Gradient::paint3(painter, this, i, gradients);
+            } else if (intact && gradients > 2) {
+                Gradient::paint5(painter, this, i, gradients);
+            } else {
+                painter.setClipRect(visible);
+                painter.setClipping(true);
+                painter.fillPath(area.path, QBrush(colour));
+            }
+            if (area.isSelected()) {
+                painter.save();
+                const QTransform world = painter.worldTransform();
+                painter.setWorldMatrixEnabled(false);
+                painter.setBrush(QBrush(
+                    QColor(255 - colour.red(), 255 - colour.green(), 255 - colour.blue()),
+                    Qt::Dense6Pattern));
+                painter.drawPath(world.map(area.path));
+                painter.restore();
+                painter.setWorldMatrixEnabled(true);
+            }
+            painter.setRenderHint(QPainter::Antialiasing, antialiasing);
+            painter.setClipping(false);
+        }
+    }
+
+    painter.setClipRect(visible);
+    painter.setClipping(true);
+    for (const BezierCurve& curve : qAsConst(curves)) {
+        if (curve.getVertexSize() == 0 || !viewport.mayShowCurve(curve))
+            continue;
+        curve.drawPath(painter, object, selectionTransformation, simplified, showThinCurves,
+                       opacity);
+    }
+    painter.setClipping(false);
+}
+
+void VectorImage::outputImage(QImage* image, QSize, const QTransform& view, bool simplified,
+                              bool showThinCurves, double opacity, bool antialiasing,
+                              int gradients)
+{
+    if (!image || image->isNull())
+        return;
+    image->fill(QColor(0, 0, 0, 0));
+    QPainter painter(image);
+    // A fresh painter's pen was cosmetic (width 0) where this drawing was
+    // designed; the selection hatch outline relies on it.
+    QPen pen = painter.pen();
+    pen.setWidth(0);
+    pen.setCosmetic(true);
+    painter.setPen(pen);
+    painter.setWorldTransform(view, false);
+    paintImage(painter, simplified, showThinCurves, opacity, antialiasing, gradients);
+    painter.end();
+}

@@ -1,0 +1,21 @@
+#include "platform.h"
+
+#include <QImageReader>
+#include <QImageWriter>
+#include <phonon/BackendCapabilities>
+
+#include "plaindebug.h"
+
+void initialise()
+{
+    plainDebug() << "Initialize linux: <nothing, for now>";
+    const QStringList mimeTypes = Phonon::BackendCapabilities::availableMimeTypes();
+    for (const QString& type : mimeTypes) {
+        if (type.contains(QLatin1String("audio")))
+            plainDebug() << "Phonon capability: " + type;
+    }
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+        plainDebug() << "QImageReader capability: " + QString::fromLatin1(format);
+    for (const QByteArray& format : QImageWriter::supportedImageFormats())
+        plainDebug() << "QImageWriter capability: " + QString::fromLatin1(format);
+}

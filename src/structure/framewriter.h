@@ -1,0 +1,43 @@
+#ifndef FRAMEWRITER_H
+#define FRAMEWRITER_H
+
+#include <atomic>
+
+#include <QByteArray>
+#include <QImage>
+#include <QMutex>
+#include <QSemaphore>
+#include <QString>
+#include <QStringList>
+#include <QThreadPool>
+
+// Encodes and writes the images of a sequence export on worker threads while
+// the caller composites the next frames, which on its own thread would wait
+// for each encoding in turn. A frame written under several names (the copies
+// of a frame-rate conversion) is encoded once. The caller's thread keeps all
+// document access; workers only read their own image.
+class FrameWriter
+{
+public:
+    // At most `pending` images are held at once; write() waits for room.
+    explicit FrameWriter(int pending = 0);
+    ~FrameWriter();
+    FrameWriter(const FrameWriter&) = delete;
+    FrameWriter& operator=(const FrameWriter&) = delete;
+
+    // Queues the image to be encoded in `format` and written to every path.
+    void write(const QImage& image, const QStringList& paths, const QByteArray& format, int quality);
+    // True once any image could not be encoded or written.
+    bool failed() const { return failure.load(); }
+    // Waits for every queued image; false when any failed.
+    bool finish();
+
+private:
+    void job(QImage image, QStringList paths, QByteArray format, int quality);
+
+    QThreadPool pool;
+    QSemaphore room;
+    std::atomic<bool> failure{false};
+};
+
+#endif

@@ -1,0 +1,61 @@
+#ifndef LAYER_H
+#define LAYER_H
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QObject>
+#include <QString>
+
+class QMouseEvent;
+class QPainter;
+class Object;
+class TimeLineCells;
+
+// Base of every timeline layer of a document.
+class Layer : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum LayerType { UNDEFINED = 0, BITMAP = 1, VECTOR = 2, SOUND = 4, CAMERA = 5 };
+
+    explicit Layer(Object* object);
+    ~Layer() override;
+
+    virtual int getMaxFrame();
+    virtual QDomElement createDomElement(QDomDocument& doc);
+    virtual void loadDomElement(QDomElement element, QString filePath) = 0;
+
+    // Timeline rows; the timeline panels call these with the row's rectangle.
+    virtual void paintTrack(QPainter& painter, TimeLineCells* cells, int x, int y, int width,
+                            int height, bool selected, int frameSize);
+    virtual void paintLabel(QPainter& painter, TimeLineCells* cells, int x, int y, int width,
+                            int height, bool selected, int allLayers);
+    virtual void paintSelection(QPainter& painter, int x, int y, int width, int height);
+
+    virtual void mousePress(QMouseEvent* event, int frame);
+    virtual void mouseMove(QMouseEvent* event, int frame);
+    virtual void mouseRelease(QMouseEvent* event, int frame);
+    virtual void mouseDoubleClick(QMouseEvent* event, int frame);
+
+    virtual void editProperties();
+
+    void switchVisibility() { visible = !visible; }
+
+    Object* object = nullptr;
+    int type = UNDEFINED;
+    bool visible = true;
+    int id = 0;
+    QString name;
+
+protected:
+    // The attributes every layer element shares.
+    void writeCommonAttributes(QDomElement& element) const;
+    void readCommonAttributes(const QDomElement& element);
+    // A layer read from a file may carry an id that is missing, not positive or
+    // taken by another layer; it then gets the largest id in use plus one so
+    // that no two layers write the same frame files.
+    void ensureUniqueId();
+};
+
+#endif

@@ -1,0 +1,132 @@
+#include "layerbitmap.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "bitmapimage.h"
+#include "plaindebug.h"
+
+LayerBitmap::LayerBitmap(Object* object) : LayerImage(object)
+{
+    type = BITMAP;
+    name = QStringLiteral("Bitmap Layer");
+    addImageAtFrame(1);
+}
+
+LayerBitmap::~LayerBitmap()
+{
+    qDeleteAll(bitmapImages);
+}
+
+BitmapImage* LayerBitmap::getBitmapImageAtIndex(int index) const
+{
+    return payloadAt(bitmapImages, index);
+}
+
+BitmapImage* LayerBitmap::getBitmapImageAtFrame(int frame) const
+{
+    return getBitmapImageAtIndex(getIndexAtFrame(frame));
+}
+
+BitmapImage* LayerBitmap::getLastBitmapImageAtFrame(int frame, int offset) const
+{
+    return getBitmapImageAtIndex(getLastIndexAtFrame(frame) + offset);
+}
+
+bool LayerBitmap::addImageAtFrame(int frame)
+{
+    if (getIndexAtFrame(frame) != -1)
+        return false;
+    bitmapImages.append(new BitmapImage(object));
+    appendKey(frame);
+    emit imageAdded(frame);
+    return true;
+}
+
+void LayerBitmap::removeImageAtFrame(int frame)
+{
+    const int index = removableIndex(frame);
+    if (index == -1)
+        return;
+    delete bitmapImages.takeAt(index);
+    finishRemoval(index, frame);
+}
+
+void LayerBitmap::loadImageAtFrame(QString path, QPoint topLeft, int frame)
+{
+    if (getIndexAtFrame(frame) == -1)
+        addImageAtFrame(frame);
+    const int index = getIndexAtFrame(frame);
+    delete bitmapImages.at(index);
+    bitmapImages[index] = new BitmapImage(object, path, topLeft);
+    frameFilenames[index] = QFileInfo(path).fileName();
+}
+
+void LayerBitmap::swap(int i, int j)
+{
+    LayerImage::swap(i, j);
+    bitmapImages.swapItemsAt(i, j);
+}
+
+QString LayerBitmap::fileName(int frame, int layerId)
+{
+    return keyFileName(frame, layerId, QStringLiteral("png"));
+}
+
+// The data folder always ends up holding exactly the key's content: a key
+// without pixels has no file, so an older file of that name is removed (the
+// reader takes a missing file as an empty key). Writes go through a save file,
+// so a failed write leaves the previous file intact.
+bool LayerBitmap::saveImage(int index, QString path, int)
+{
+    const QString name = fileName(framePositions.at(index), id);
+    frameFilenames[index] = name;
+    const QString filePath = path + QLatin1Char('/') + name;
+    const BitmapImage* bitmap = bitmapImages.at(index);
+
+    const bool empty = !bitmap->image || bitmap->image->isNull() || bitmap->boundaries.isEmpty();
+    bool ok = prepareKeyFile(filePath);
+    if (ok && empty) {
+        ok = !QFile::exists(filePath) || QFile::remove(filePath);
+    } else if (ok) {
+        QSaveFile file(filePath);
+        ok = file.open(QIODevice::WriteOnly) && bitmap->image->save(&file, "PNG") && file.commit();
+    }
+    if (!ok) {
+        plainDebug() << QStringLiteral("Could not write frame file ") + filePath;
+        return false;
+    }
+    frameModified[index] = false;
+    return true;
+}
+
+QDomElement LayerBitmap::createDomElement(QDomDocument& doc)
+{
+    QDomElement layer = doc.createElement(QStringLiteral("layer"));
+    writeCommonAttributes(layer);
+    for (int i = 0; i < framePositions.size(); ++i) {
+        const QPoint topLeft = bitmapImages.at(i)->topLeft();
+        QDomElement key = doc.createElement(QStringLiteral("image"));
+        key.setAttribute(QStringLiteral("frame"), framePositions.at(i));
+        key.setAttribute(QStringLiteral("src"), frameFilenames.at(i));
+        key.setAttribute(QStringLiteral("topLeftX"), topLeft.x());
+        key.setAttribute(QStringLiteral("topLeftY"), topLeft.y());
+        layer.appendChild(key);
+    }
+    return layer;
+}
+
+void LayerBitmap::loadDomElement(QDomElement element, QString filePath)
+{
+    readCommonAttributes(element);
+    for (const QDomElement& key : keyElements(element, QStringLiteral("image"))) {
+        const int frame = key.attribute(QStringLiteral("frame")).toInt();
+        const QString path = keyFilePath(key, filePath);
+        if (path.isEmpty())
+            continue;
+        const QPoint topLeft(key.attribute(QStringLiteral("topLeftX")).toInt(),
+                             key.attribute(QStringLiteral("topLeftY")).toInt());
+        loadImageAtFrame(path, topLeft, frame);
+    }
+}

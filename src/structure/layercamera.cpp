@@ -1,0 +1,147 @@
+#include "layercamera.h"
+
+#include "camera.h"
+#include "camerapropertiesdialog.h"
+
+LayerCamera::LayerCamera(Object* object) : LayerImage(object), viewRect(centredRect(640, 480))
+{
+    type = CAMERA;
+    name = QStringLiteral("Camera Layer");
+    visible = true;
+    addImageAtFrame(1);
+}
+
+LayerCamera::~LayerCamera()
+{
+    qDeleteAll(cameras);
+    delete dialog;
+}
+
+QRect LayerCamera::centredRect(int width, int height)
+{
+    return QRect(-width / 2, -height / 2, width, height);
+}
+
+Camera* LayerCamera::getCameraAtIndex(int index) const
+{
+    return payloadAt(cameras, index);
+}
+
+QTransform LayerCamera::getViewAtFrame(int frame) const
+{
+    const int index = getLastIndexAtFrame(frame);
+    const Camera* a = getCameraAtIndex(index);
+    const Camera* b = getCameraAtIndex(index + 1);
+    if (!a && !b)
+        return QTransform();
+    if (!a)
+        return b->view;
+    if (!b)
+        return a->view;
+
+    const double f1 = framePositions.at(index);
+    const double f2 = framePositions.at(index + 1);
+    const double t = (frame - f1) / (f2 - f1);
+    const QTransform& u = a->view;
+    const QTransform& v = b->view;
+    auto blend = [t](double p, double q) { return (1.0 - t) * p + t * q; };
+    return QTransform(blend(u.m11(), v.m11()), blend(u.m12(), v.m12()), blend(u.m21(), v.m21()),
+                      blend(u.m22(), v.m22()), blend(u.dx(), v.dx()), blend(u.dy(), v.dy()));
+}
+
+bool LayerCamera::addImageAtFrame(int frame)
+{
+    if (getIndexAtFrame(frame) != -1)
+        return false;
+    // The new key keeps the view that the frame showed.
+    cameras.append(new Camera(getViewAtFrame(frame)));
+    appendKey(frame);
+    emit imageAdded(framePositions.first(), frame);
+    return true;
+}
+
+void LayerCamera::removeImageAtFrame(int frame)
+{
+    const int index = removableIndex(frame);
+    if (index == -1)
+        return;
+    delete cameras.takeAt(index);
+    finishRemoval(index, frame);
+}
+
+void LayerCamera::loadImageAtFrame(int frame, QTransform view)
+{
+    if (getIndexAtFrame(frame) == -1)
+        addImageAtFrame(frame);
+    const int index = getIndexAtFrame(frame);
+    delete cameras.at(index);
+    cameras[index] = new Camera(view);
+    emit imageAdded(frame);
+}
+
+void LayerCamera::swap(int i, int j)
+{
+    LayerImage::swap(i, j);
+    cameras.swapItemsAt(i, j);
+}
+
+// Camera keys have no files.
+bool LayerCamera::saveImage(int, QString, int)
+{
+    return true;
+}
+
+void LayerCamera::editProperties()
+{
+    if (!dialog)
+        dialog = new CameraPropertiesDialog(name, viewRect.width(), viewRect.height());
+    dialog->setName(name);
+    dialog->setWidth(viewRect.width());
+    dialog->setHeight(viewRect.height());
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    name = dialog->getName();
+    viewRect = centredRect(dialog->getWidth(), dialog->getHeight());
+}
+
+QDomElement LayerCamera::createDomElement(QDomDocument& doc)
+{
+    QDomElement layer = doc.createElement(QStringLiteral("layer"));
+    layer.setAttribute(QStringLiteral("name"), name);
+    layer.setAttribute(QStringLiteral("visibility"), visible ? 1 : 0);
+    layer.setAttribute(QStringLiteral("type"), type);
+    layer.setAttribute(QStringLiteral("width"), viewRect.width());
+    layer.setAttribute(QStringLiteral("height"), viewRect.height());
+    for (int i = 0; i < framePositions.size(); ++i) {
+        const QTransform& view = cameras.at(i)->view;
+        QDomElement key = doc.createElement(QStringLiteral("camera"));
+        key.setAttribute(QStringLiteral("frame"), framePositions.at(i));
+        key.setAttribute(QStringLiteral("m11"), view.m11());
+        key.setAttribute(QStringLiteral("m12"), view.m12());
+        key.setAttribute(QStringLiteral("m21"), view.m21());
+        key.setAttribute(QStringLiteral("m22"), view.m22());
+        key.setAttribute(QStringLiteral("dx"), view.dx());
+        key.setAttribute(QStringLiteral("dy"), view.dy());
+        layer.appendChild(key);
+    }
+    return layer;
+}
+
+void LayerCamera::loadDomElement(QDomElement element, QString)
+{
+    name = element.attribute(QStringLiteral("name"));
+    // The writer stores the visibility; files without it show the camera.
+    visible = !element.hasAttribute(QStringLiteral("visibility"))
+        || element.attribute(QStringLiteral("visibility")) == QLatin1String("1");
+    type = element.attribute(QStringLiteral("type")).toInt();
+    viewRect = centredRect(element.attribute(QStringLiteral("width")).toInt(),
+                           element.attribute(QStringLiteral("height")).toInt());
+    for (const QDomElement& key : keyElements(element, QStringLiteral("camera"))) {
+        auto term = [&key](const char* attribute) {
+            return key.attribute(QLatin1String(attribute)).toDouble();
+        };
+        loadImageAtFrame(key.attribute(QStringLiteral("frame")).toInt(),
+                         QTransform(term("m11"), term("m12"), term("m21"), term("m22"), term("dx"),
+                                    term("dy")));
+    }
+}

@@ -1,0 +1,325 @@
+#include "layerimage.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+#include "object.h"
+#include "plaindebug.h"
+
+LayerImage::LayerImage(Object* object) : Layer(object)
+{
+}
+
+LayerImage::~LayerImage() = default;
+
+int LayerImage::getMaxFrame()
+{
+    return framePositions.isEmpty() ? -1 : framePositions.last();
+}
+
+// The rows are painted by the timeline.
+void LayerImage::paintTrack(QPainter&, TimeLineCells*, int, int, int, int, bool, int)
+{
+}
+
+void LayerImage::paintImages(QPainter&, TimeLineCells*, int, int, int, int, bool, int)
+{
+}
+
+QImage* LayerImage::getImageAtIndex(int, QSize, bool, bool, qreal, bool, int)
+{
+    return nullptr;
+}
+
+QString LayerImage::fileName(int, int)
+{
+    return QString();
+}
+
+int LayerImage::getIndexAtFrame(int frame) const
+{
+    const auto it = std::lower_bound(framePositions.cbegin(), framePositions.cend(), frame);
+    if (it == framePositions.cend() || *it != frame)
+        return -1;
+    return int(it - framePositions.cbegin());
+}
+
+int LayerImage::getLastIndexAtFrame(int frame) const
+{
+    const auto it = std::upper_bound(framePositions.cbegin(), framePositions.cend(), frame);
+    return int(it - framePositions.cbegin()) - 1;
+}
+
+void LayerImage::swap(int i, int j)
+{
+    framePositions.swapItemsAt(i, j);
+    frameSelected.swapItemsAt(i, j);
+    frameFilenames.swapItemsAt(i, j);
+    frameModified.swapItemsAt(i, j);
+}
+
+// Restores ascending frame order through the virtual swap() so that every
+// payload list moves with its key. Keys on equal frames keep their order.
+// Sorted lists cost one pass; otherwise the stable order is computed once and
+// applied with at most n - 1 swaps.
+void LayerImage::bubbleSort()
+{
+    const int n = framePositions.size();
+    int firstUnsorted = 1;
+    while (firstUnsorted < n && framePositions.at(firstUnsorted - 1) <= framePositions.at(firstUnsorted))
+        ++firstUnsorted;
+    if (firstUnsorted >= n)
+        return;
+
+    std::vector<int> order(static_cast<size_t>(n));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [this](int a, int b) { return framePositions.at(a) < framePositions.at(b); });
+
+    // at[p]: original key now at position p; where[k]: position of original key k.
+    std::vector<int> at(order.size()), where(order.size());
+    std::iota(at.begin(), at.end(), 0);
+    std::iota(where.begin(), where.end(), 0);
+    for (int i = 0; i < n; ++i) {
+        const int key = order[size_t(i)];
+        const int p = where[size_t(key)];
+        if (p == i)
+            continue;
+        swap(i, p);
+        const int displaced = at[size_t(i)];
+        at[size_t(p)] = displaced;
+        where[size_t(displaced)] = p;
+        at[size_t(i)] = key;
+        where[size_t(key)] = i;
+    }
+}
+
+void LayerImage::sortLastKey()
+{
+    int index = framePositions.size() - 1;
+    if (index <= 0)
+        return;
+    const int frame = framePositions.at(index);
+    const int target = int(std::upper_bound(framePositions.cbegin(), framePositions.cend() - 1, frame)
+                           - framePositions.cbegin());
+    for (; index > target; --index)
+        swap(index - 1, index);
+}
+
+void LayerImage::appendKey(int frame)
+{
+    framePositions.append(frame);
+    frameSelected.append(false);
+    frameFilenames.append(QString());
+    frameModified.append(false);
+    sortLastKey();
+}
+
+void LayerImage::removeKeyEntries(int index)
+{
+    framePositions.removeAt(index);
+    frameSelected.removeAt(index);
+    frameFilenames.removeAt(index);
+    frameModified.removeAt(index);
+}
+
+int LayerImage::removableIndex(int frame) const
+{
+    return framePositions.size() == 1 ? -1 : getIndexAtFrame(frame);
+}
+
+void LayerImage::finishRemoval(int index, int frame)
+{
+    removeKeyEntries(index);
+    bubbleSort();
+    emit imageRemoved(frame);
+}
+
+void LayerImage::deselectAllFrames()
+{
+    std::fill(frameSelected.begin(), frameSelected.end(), false);
+}
+
+void LayerImage::setModified(int frame, bool modified)
+{
+    const int index = getLastIndexAtFrame(frame);
+    if (index == -1)
+        return;
+    frameModified[index] = modified;
+    if (object)
+        object->modification();
+}
+
+bool LayerImage::saveImages(QString path, int layerNumber)
+{
+    const QString number = QString::number(layerNumber);
+    plainDebug() << QStringLiteral("Saving images of layer n. ") + number;
+    bool ok = true;
+    for (int i = 0; i < framePositions.size(); ++i) {
+        plainDebug() << QStringLiteral("Trying to save ") + frameFilenames.at(i)
+                            + QStringLiteral(" of layer n. ") + number;
+        // Keep writing the other keys; the caller learns that one failed.
+        if (!saveImage(i, path, layerNumber))
+            ok = false;
+    }
+    plainDebug() << QStringLiteral("Layer ") + number + QStringLiteral("done");
+    return ok;
+}
+
+void LayerImage::mousePress(QMouseEvent* event, int frame)
+{
+    // A drag offset left over from an earlier drag must never move keys.
+    frameOffset = 0;
+    frameClicked = frame;
+    const int index = getIndexAtFrame(frame);
+    if (index == -1) {
+        deselectAllFrames();
+        return;
+    }
+    if (!(event->modifiers() == Qt::ShiftModifier || frameSelected.at(index)
+          || event->buttons() == Qt::RightButton))
+        deselectAllFrames();
+    frameSelected[index] = true;
+    if (event->modifiers() == Qt::AltModifier) {
+        for (int i = index; i < frameSelected.size(); ++i)
+            frameSelected[i] = true;
+    }
+}
+
+bool LayerImage::offsetAllowed(int offset) const
+{
+    // Unselected frames are ascending: a binary search tells whether one is hit.
+    QList<int> unselected;
+    for (int i = 0; i < framePositions.size(); ++i) {
+        if (!frameSelected.at(i))
+            unselected.append(framePositions.at(i));
+    }
+    for (int i = 0; i < framePositions.size(); ++i) {
+        if (!frameSelected.at(i))
+            continue;
+        const int moved = framePositions.at(i) + offset;
+        if (moved < 1 || std::binary_search(unselected.cbegin(), unselected.cend(), moved))
+            return false;
+    }
+    return true;
+}
+
+void LayerImage::mouseMove(QMouseEvent*, int frame)
+{
+    frameOffset = frame - frameClicked;
+    if (!offsetAllowed(frameOffset))
+        frameOffset = 0;
+}
+
+void LayerImage::mouseRelease(QMouseEvent*, int)
+{
+    // The offset is checked again: the keys may have changed since the last move.
+    if (frameOffset != 0 && offsetAllowed(frameOffset)) {
+        for (int i = 0; i < framePositions.size(); ++i) {
+            if (!frameSelected.at(i))
+                continue;
+            const int old = framePositions.at(i);
+            framePositions[i] = old + frameOffset;
+            emit imageRemoved(old);
+            emit imageAdded(old + frameOffset);
+            if (object)
+                object->modification();
+        }
+    }
+    bubbleSort();
+    frameOffset = 0;
+}
+
+void LayerImage::mouseDoubleClick(QMouseEvent*, int frame)
+{
+    const int index = getIndexAtFrame(frame);
+    if (index == -1)
+        return;
+    for (int i = index; i < frameSelected.size(); ++i)
+        frameSelected[i] = true;
+}
+
+QList<QDomElement> LayerImage::keyElements(const QDomElement& element, const QString& tagName) const
+{
+    std::vector<std::pair<int, QDomElement>> keys;
+    for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        const QDomElement key = node.toElement();
+        if (key.isNull() || key.tagName() != tagName)
+            continue;
+        const int frame = key.attribute(QStringLiteral("frame")).toInt();
+        if (frame < 1) {
+            plainDebug() << QStringLiteral("Key of layer \"%1\" at frame %2 refused: frames start at 1.")
+                                .arg(name).arg(frame);
+            continue;
+        }
+        keys.emplace_back(frame, key);
+    }
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<QDomElement> sorted;
+    sorted.reserve(int(keys.size()));
+    for (const auto& key : keys)
+        sorted.append(key.second);
+    return sorted;
+}
+
+QString LayerImage::dataFilePath(const QString& src, const QString& documentPath)
+{
+    const bool plainName = !src.isEmpty() && src != QLatin1String(".") && src != QLatin1String("..")
+        && !src.contains(QLatin1Char('/')) && !src.contains(QLatin1Char('\\'))
+        && !src.contains(QChar(0)) && QFileInfo(src).fileName() == src;
+    if (!plainName) {
+        plainDebug() << QStringLiteral("Frame file \"%1\" refused: only a file name inside the data folder is read.")
+                            .arg(src);
+        return QString();
+    }
+    return documentPath + QStringLiteral(".data/") + src;
+}
+
+QString LayerImage::keyFilePath(const QDomElement& key, const QString& documentPath)
+{
+    const QString src = key.attribute(QStringLiteral("src"));
+    const QString path = dataFilePath(src, documentPath);
+    const QFileInfo info(path);
+    if (!path.isEmpty() && info.isSymLink()) {
+        // A link could lead anywhere outside the data folder.
+        plainDebug() << QStringLiteral("Frame file \"%1\" refused: it is a link.").arg(src);
+        addImageAtFrame(key.attribute(QStringLiteral("frame")).toInt());
+        return QString();
+    }
+    if (!path.isEmpty() && info.isFile())
+        return path;
+    const int frame = key.attribute(QStringLiteral("frame")).toInt();
+    addImageAtFrame(frame);
+    if (!path.isEmpty()) {
+        // Empty keys are saved without a file.
+        plainDebug() << QStringLiteral("Frame file \"%1\" not found: the key at frame %2 of layer \"%3\" is empty.")
+                            .arg(src).arg(frame).arg(name);
+        const int index = getIndexAtFrame(frame);
+        if (index != -1)
+            frameFilenames[index] = src;
+    }
+    return QString();
+}
+
+bool LayerImage::prepareKeyFile(const QString& filePath)
+{
+    if (!QFileInfo(filePath).isSymLink())
+        return true;
+    // Never write through a link: it could lead outside the data folder.
+    return QFile::remove(filePath);
+}
+
+QString LayerImage::keyFileName(int frame, int layerId, const QString& extension)
+{
+    const QChar zero(QLatin1Char('0'));
+    return QStringLiteral("%1.%2.%3")
+        .arg(layerId, 3, 10, zero)
+        .arg(frame, 3, 10, zero)
+        .arg(extension);
+}

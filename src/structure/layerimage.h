@@ -1,0 +1,105 @@
+#ifndef LAYERIMAGE_H
+#define LAYERIMAGE_H
+
+#include <QImage>
+#include <QList>
+#include <QSize>
+#include <QString>
+
+#include "layer.h"
+
+// A layer with keys: parallel per-key lists, sorted by frame, strictly
+// ascending after every public operation. Concrete layers add payload lists
+// that follow the same indexing and move with their keys through swap().
+class LayerImage : public Layer
+{
+    Q_OBJECT
+
+public:
+    explicit LayerImage(Object* object);
+    ~LayerImage() override;
+
+    int getMaxFrame() override;
+
+    void paintTrack(QPainter& painter, TimeLineCells* cells, int x, int y, int width, int height,
+                    bool selected, int frameSize) override;
+
+    void mousePress(QMouseEvent* event, int frame) override;
+    void mouseMove(QMouseEvent* event, int frame) override;
+    void mouseRelease(QMouseEvent* event, int frame) override;
+    void mouseDoubleClick(QMouseEvent* event, int frame) override;
+
+    virtual QImage* getImageAtIndex(int index, QSize size, bool simplified, bool showThinLines,
+                                    qreal curveOpacity, bool antialiasing, int gradients);
+    virtual bool addImageAtFrame(int frame) = 0;
+    virtual void removeImageAtFrame(int frame) = 0;
+    virtual void setModified(int frame, bool modified);
+    virtual bool saveImage(int index, QString path, int layerNumber) = 0;
+    virtual QString fileName(int frame, int layerId);
+    virtual void paintImages(QPainter& painter, TimeLineCells* cells, int x, int y, int width,
+                             int height, bool selected, int frameSize);
+    virtual void swap(int i, int j);
+
+    int getIndexAtFrame(int frame) const;
+    int getLastIndexAtFrame(int frame) const;
+    int getFramePositionAt(int index) const { return framePositions.at(index); }
+    void bubbleSort();
+    void deselectAllFrames();
+    bool saveImages(QString path, int layerNumber);
+
+    QList<int> framePositions;
+    QList<QString> frameFilenames;
+    QList<bool> frameModified;
+    QList<bool> frameSelected;
+    int frameClicked = -1;
+    int frameOffset = 0;
+
+signals:
+    void imageAdded(int frame);
+    void imageAdded(int firstFrame, int frame);
+    void imageRemoved(int frame);
+
+protected:
+    // Appends the per-key entries of a new key at frame; the caller has
+    // appended its payload already. Then moves the key into place.
+    void appendKey(int frame);
+    // Removes the per-key entries of key index; the caller deletes its payload.
+    void removeKeyEntries(int index);
+    // The index of the key exactly at frame when it may be removed: -1 for no
+    // key there and for the only key of a layer (drawing and camera layers keep one).
+    int removableIndex(int frame) const;
+    // Ends a removal whose payload the caller deleted: entries, order, signal.
+    void finishRemoval(int index, int frame);
+    // A payload by key index; null outside the list.
+    template <typename T>
+    static T* payloadAt(const QList<T*>& list, int index)
+    {
+        return index >= 0 && index < list.size() ? list.at(index) : nullptr;
+    }
+    // Moves the last key to its sorted place with swap(); cheap when keys are
+    // added in ascending order, as readers do.
+    void sortLastKey();
+
+    // The key elements of a layer element in ascending frame order (stable, so
+    // of two elements on one frame the later in the file is read last and
+    // wins). Elements with a frame below 1 are refused with a diagnostic.
+    QList<QDomElement> keyElements(const QDomElement& element, const QString& tagName) const;
+    // The path of a frame file that a document names: only a plain file name
+    // inside the document's data folder is accepted. An empty result means
+    // refused (with a diagnostic).
+    static QString dataFilePath(const QString& src, const QString& documentPath);
+    // The frame file that a key element names, to be read. When the name is
+    // refused or the file is missing, the key at the element's frame is made
+    // empty instead (a missing file keeps its name) and the result is empty.
+    QString keyFilePath(const QDomElement& key, const QString& documentPath);
+    // Readies the data-folder path that a key is written to: a link there is
+    // removed, so the write stays inside the folder. False when that fails.
+    static bool prepareKeyFile(const QString& filePath);
+    // Frame file name: layer id and frame, each padded to at least 3 digits.
+    static QString keyFileName(int frame, int layerId, const QString& extension);
+
+private:
+    bool offsetAllowed(int offset) const;
+};
+
+#endif

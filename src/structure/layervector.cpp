@@ -1,0 +1,185 @@
+#include "layervector.h"
+
+#include <QFileInfo>
+
+#include "plaindebug.h"
+#include "vectorimage.h"
+
+LayerVector::LayerVector(Object* object) : LayerImage(object)
+{
+    type = VECTOR;
+    name = QStringLiteral("Vector Layer");
+    addImageAtFrame(1);
+}
+
+LayerVector::~LayerVector()
+{
+    qDeleteAll(vectorImages);
+    qDeleteAll(rasterImages);
+}
+
+VectorImage* LayerVector::getVectorImageAtIndex(int index) const
+{
+    return payloadAt(vectorImages, index);
+}
+
+VectorImage* LayerVector::getVectorImageAtFrame(int frame) const
+{
+    return getVectorImageAtIndex(getIndexAtFrame(frame));
+}
+
+VectorImage* LayerVector::getLastVectorImageAtFrame(int frame, int offset) const
+{
+    return getVectorImageAtIndex(getLastIndexAtFrame(frame) + offset);
+}
+
+QImage* LayerVector::getImageAtIndex(int index, QSize size, bool simplified, bool showThinLines,
+                                     qreal curveOpacity, bool antialiasing, int gradients)
+{
+    if (index < 0 || index >= rasterImages.size())
+        return nullptr;
+    VectorImage* vectorImage = vectorImages.at(index);
+    QImage*& raster = rasterImages[index];
+    if (vectorImage->isModified() || raster->size() != size) {
+        if (raster->size() != size) {
+            delete raster;
+            raster = new QImage(size, QImage::Format_ARGB32_Premultiplied);
+        }
+        // A canvas of no area has nothing to paint into.
+        if (!raster->isNull())
+            vectorImage->outputImage(raster, size, view, simplified, showThinLines, curveOpacity,
+                                     antialiasing, gradients);
+        vectorImage->setModified(false);
+    }
+    return raster;
+}
+
+QImage* LayerVector::getLastImageAtFrame(int frame, int offset, QSize size, bool simplified,
+                                         bool showThinLines, qreal curveOpacity, bool antialiasing,
+                                         int gradients)
+{
+    const int index = getLastIndexAtFrame(frame);
+    if (index == -1)
+        return nullptr;
+    return getImageAtIndex(index + offset, size, simplified, showThinLines, curveOpacity,
+                           antialiasing, gradients);
+}
+
+void LayerVector::setView(QTransform matrix)
+{
+    view = matrix;
+    setModified(true);
+}
+
+void LayerVector::setModified(bool modified)
+{
+    for (VectorImage* vectorImage : qAsConst(vectorImages))
+        vectorImage->setModified(modified);
+}
+
+void LayerVector::setModified(int frame, bool modified)
+{
+    LayerImage::setModified(frame, modified);
+    if (VectorImage* vectorImage = getLastVectorImageAtFrame(frame, 0))
+        vectorImage->setModified(modified);
+}
+
+bool LayerVector::usesColour(int index) const
+{
+    for (const VectorImage* vectorImage : vectorImages) {
+        if (vectorImage->usesColour(index))
+            return true;
+    }
+    return false;
+}
+
+void LayerVector::removeColour(int index)
+{
+    for (VectorImage* vectorImage : qAsConst(vectorImages))
+        vectorImage->removeColour(index);
+}
+
+bool LayerVector::addImageAtFrame(int frame)
+{
+    if (getIndexAtFrame(frame) != -1)
+        return false;
+    vectorImages.append(new VectorImage(object));
+    auto* raster = new QImage(2, 2, QImage::Format_ARGB32_Premultiplied);
+    raster->fill(Qt::transparent);
+    rasterImages.append(raster);
+    appendKey(frame);
+    emit imageAdded(frame);
+    return true;
+}
+
+void LayerVector::removeImageAtFrame(int frame)
+{
+    const int index = removableIndex(frame);
+    if (index == -1)
+        return;
+    delete vectorImages.takeAt(index);
+    delete rasterImages.takeAt(index);
+    finishRemoval(index, frame);
+}
+
+void LayerVector::loadImageAtFrame(QString path, int frame)
+{
+    if (getIndexAtFrame(frame) == -1)
+        addImageAtFrame(frame);
+    const int index = getIndexAtFrame(frame);
+    vectorImages.at(index)->read(path);
+    frameFilenames[index] = QFileInfo(path).fileName();
+}
+
+void LayerVector::swap(int i, int j)
+{
+    LayerImage::swap(i, j);
+    vectorImages.swapItemsAt(i, j);
+    rasterImages.swapItemsAt(i, j);
+}
+
+QString LayerVector::fileName(int frame, int layerId)
+{
+    return keyFileName(frame, layerId, QStringLiteral("vec"));
+}
+
+bool LayerVector::saveImage(int index, QString path, int)
+{
+    const QString name = fileName(framePositions.at(index), id);
+    frameFilenames[index] = name;
+    const QString filePath = path + QLatin1Char('/') + name;
+    if (!prepareKeyFile(filePath) || !vectorImages.at(index)->write(filePath, QStringLiteral("VEC")))
+        return false;
+    frameModified[index] = false;
+    return true;
+}
+
+QDomElement LayerVector::createDomElement(QDomDocument& doc)
+{
+    QDomElement layer = doc.createElement(QStringLiteral("layer"));
+    writeCommonAttributes(layer);
+    for (int i = 0; i < framePositions.size(); ++i) {
+        QDomElement key = doc.createElement(QStringLiteral("image"));
+        key.setAttribute(QStringLiteral("frame"), framePositions.at(i));
+        key.setAttribute(QStringLiteral("src"), frameFilenames.at(i));
+        layer.appendChild(key);
+    }
+    return layer;
+}
+
+void LayerVector::loadDomElement(QDomElement element, QString filePath)
+{
+    readCommonAttributes(element);
+    for (const QDomElement& key : keyElements(element, QStringLiteral("image"))) {
+        const int frame = key.attribute(QStringLiteral("frame")).toInt();
+        if (!key.hasAttribute(QStringLiteral("src"))) {
+            // Older documents hold the frame inline.
+            addImageAtFrame(frame);
+            getVectorImageAtFrame(frame)->loadDomElement(key);
+            continue;
+        }
+        const QString path = keyFilePath(key, filePath);
+        if (!path.isEmpty())
+            loadImageAtFrame(path, frame);
+    }
+}

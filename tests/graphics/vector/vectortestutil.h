@@ -1,0 +1,66 @@
+#ifndef VECTORTESTUTIL_H
+#define VECTORTESTUTIL_H
+
+// Helpers shared by the vector frame tests.
+
+#include <QList>
+#include <QPointF>
+#include <QString>
+
+#include "beziercurve.h"
+#include "vectorimage.h"
+
+// A stroke of straight segments through the points (control points at the
+// thirds), width 1, visible, constant width, colour 0, nothing selected.
+inline BezierCurve straightCurve(const QList<QPointF>& points, int colourNumber = 0)
+{
+    BezierCurve curve(points);
+    for (int i = 0; i < curve.getVertexSize(); ++i) {
+        const QPointF a = curve.getVertex(i - 1);
+        const QPointF b = curve.getVertex(i);
+        curve.setC1(i, a + (b - a) / 3.0);
+        curve.setC2(i, a + (b - a) * 2.0 / 3.0);
+    }
+    curve.setWidth(1);
+    curve.setColourNumber(colourNumber);
+    curve.setInvisibility(false);
+    curve.setVariableWidth(false);
+    curve.setFeather(0);
+    return curve;
+}
+
+// Empty when every area of the frame has a loop and every reference in it
+// names an existing point; otherwise says what is wrong.
+inline QString areaRefProblem(const VectorImage& image)
+{
+    for (int a = 0; a < image.areas.size(); ++a) {
+        const QList<VertexRef>& loop = image.areas.at(a).vertex;
+        if (loop.isEmpty())
+            return QString("area %1 has no reference").arg(a);
+        for (const VertexRef& ref : loop) {
+            const int size = image.getCurveSize(ref.curveNumber);
+            if (size < 0 || ref.vertexNumber < -1 || ref.vertexNumber >= size)
+                return QString("area %1 refers to (%2, %3)")
+                    .arg(a)
+                    .arg(ref.curveNumber)
+                    .arg(ref.vertexNumber);
+        }
+    }
+    return QString();
+}
+
+#define VERIFY_AREA_REFS(image)                                                                \
+    do {                                                                                       \
+        const QString problem_ = areaRefProblem(image);                                        \
+        QVERIFY2(problem_.isEmpty(), qPrintable(problem_));                                     \
+    } while (false)
+
+inline QList<VertexRef> refs(std::initializer_list<std::pair<int, int>> pairs)
+{
+    QList<VertexRef> result;
+    for (const auto& p : pairs)
+        result.append(VertexRef(p.first, p.second));
+    return result;
+}
+
+#endif

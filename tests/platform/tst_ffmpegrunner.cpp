@@ -1,0 +1,193 @@
+#include <QtTest>
+
+#include "ffmpegrunner.h"
+#include "wavfile.h"
+
+namespace {
+QStringList captured;
+void capture(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    captured << text;
+}
+QStringList reportOf(const FfmpegRunner& run, FfmpegRunner::Task task)
+{
+    captured.clear();
+    QtMessageHandler previous = qInstallMessageHandler(capture);
+    run.report(task, "/x/voice.mp3");
+    qInstallMessageHandler(previous);
+    return captured;
+}
+}
+
+// Runs the real ffmpeg, and stand-ins put first on the search path.
+class TestFfmpegRunner : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QByteArray path;
+
+    // Makes a directory holding an "ffmpeg" shell script and puts it first on PATH.
+    void standIn(const QString& name, const QByteArray& script)
+    {
+        const QString bin = dir.filePath(name);
+        QDir().mkpath(bin);
+        QFile f(bin + "/ffmpeg");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + script);
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", QFile::encodeName(bin) + ":" + path);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        path = qgetenv("PATH");
+        QVERIFY(dir.isValid());
+    }
+
+    void cleanup()
+    {
+        qputenv("PATH", path);
+    }
+
+    void realConversionHasNoExtraChunks()
+    {
+        if (QStandardPaths::findExecutable("ffmpeg").isEmpty())
+            QSKIP("ffmpeg is not installed");
+        const QVector<qint16> tone(2 * 4410, 1000);
+        const QString in = dir.filePath("in file.wav"); // a space: no shell in between
+        QVERIFY(WavFile::write(in, tone.constData(), 4410));
+        const QString out = dir.filePath("out.wav");
+        FfmpegRunner run({"-i", in, "-ar", "44100", "-acodec", "pcm_s16le", "-ac", "2",
+                          "-fflags", "+bitexact", "-y", out});
+        QCOMPARE(run.run(), FfmpegRunner::Succeeded);
+        QCOMPARE(run.exitCode(), 0);
+        QVERIFY(!run.standardError().isEmpty());
+        QFile f(out);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.read(44).mid(36, 4), QByteArray("data"));
+        f.close();
+        WavFile w(out);
+        QVERIFY(w.open());
+        QCOMPARE(w.sampleFrames(), qint64(4410));
+    }
+
+    void missingProgramIsNotStarted()
+    {
+        qputenv("PATH", QFile::encodeName(dir.filePath("empty-bin")));
+        FfmpegRunner run({"-version"});
+        QCOMPARE(run.run(), FfmpegRunner::NotStarted);
+        QCOMPARE(run.outcome(), FfmpegRunner::NotStarted);
+    }
+
+    void exitStatusDecides_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<int>("code");
+        QTest::newRow("error on stderr, status 1")
+            << QByteArray("echo 'Conversion failed!' >&2\nexit 1\n") << int(FfmpegRunner::Failed) << 1;
+        QTest::newRow("silent success")
+            << QByteArray("exit 0\n") << int(FfmpegRunner::Succeeded) << 0;
+        QTest::newRow("killed by a signal")
+            << QByteArray("kill -9 $$\n") << int(FfmpegRunner::Failed) << -1;
+    }
+
+    void exitStatusDecides()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(int, outcome);
+        QFETCH(int, code);
+        standIn(QTest::currentDataTag(), script);
+        FfmpegRunner run({"-i", "x"});
+        QCOMPARE(int(run.run()), outcome);
+        if (code >= 0)
+            QCOMPARE(run.exitCode(), code);
+    }
+
+    void argumentsArriveUnchanged()
+    {
+        const QString record = dir.filePath("args.txt");
+        standIn("recorder", "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + record.toUtf8()
+                                + "'; done\n");
+        const QStringList args{"-i", "a b.wav", "$(touch pwned)", "*.*", ";", "-y"};
+        FfmpegRunner run(args);
+        QCOMPARE(run.run(), FfmpegRunner::Succeeded);
+        QFile f(record);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts), args);
+        QVERIFY(!QFile::exists("pwned"));
+    }
+
+    void longEncodeIsNotCut()
+    {
+        // Output keeps coming for longer than the silence limit: that is progress.
+        standIn("slow", "for i in 1 2 3 4 5 6 7 8; do printf 'frame=  %s fps=10\\r' $i >&2; sleep 0.1; done\n");
+        FfmpegRunner run({});
+        run.setSilenceLimit(400);
+        int ticks = 0;
+        int lastSeen = 0;
+        run.setTick([&] { ++ticks; lastSeen = qMax(lastSeen, run.framesDone()); });
+        QCOMPARE(run.run(), FfmpegRunner::Succeeded);
+        QCOMPARE(run.framesDone(), 8);
+        QVERIFY(ticks > 2);
+        QVERIFY(lastSeen >= 7);
+    }
+
+    void silentHangIsEnded()
+    {
+        standIn("hang", "exec sleep 20\n");
+        FfmpegRunner run({});
+        run.setSilenceLimit(300);
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(run.run(), FfmpegRunner::NotFinished);
+        QVERIFY(t.elapsed() < 5000);
+    }
+
+    void reportsMessages_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<int>("task");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("sound done") << QByteArray("echo ok >&2\n") << int(FfmpegRunner::SoundConversion)
+                                    << "AUDIO conversion done. ( file: /x/voice.mp3)";
+        QTest::newRow("video done") << QByteArray("echo ok >&2\n") << int(FfmpegRunner::VideoAssembly)
+                                    << "VIDEO export done.";
+        QTest::newRow("failed") << QByteArray("exit 3\n") << int(FfmpegRunner::VideoAssembly)
+                                << "FFmpeg exit code 3";
+    }
+
+    void reportsMessages()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(int, task);
+        QFETCH(QString, last);
+        standIn(QString("report-") + QTest::currentDataTag(), script);
+        FfmpegRunner run({});
+        run.run();
+        const QStringList lines = reportOf(run, FfmpegRunner::Task(task));
+        QVERIFY(lines.size() >= 3);
+        QCOMPARE(lines.at(0), QString("stdout: "));
+        QVERIFY(lines.at(1).startsWith("stderr: "));
+        QCOMPARE(lines.last(), last);
+    }
+
+    void reportsNotStarted()
+    {
+        qputenv("PATH", QFile::encodeName(dir.filePath("empty-bin")));
+        FfmpegRunner run({});
+        run.run();
+        QCOMPARE(reportOf(run, FfmpegRunner::SoundConversion),
+                 QStringList{"ERROR: Could not execute FFmpeg."});
+        QCOMPARE(reportOf(run, FfmpegRunner::VideoAssembly),
+                 QStringList{"Please install FFMPEG: sudo apt-get install ffmpeg"});
+        QCOMPARE(reportOf(run, FfmpegRunner::MovieImport),
+                 QStringList{"Please install FFMPEG: sudo apt-get install ffmpeg"});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFfmpegRunner)
+#include "tst_ffmpegrunner.moc"
