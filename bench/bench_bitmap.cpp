@@ -1,12 +1,14 @@
 // Bitmap frame hot paths against one plain scan-line pass over the same
-// 2000 x 2000 frame. The machines are noisy: read the medians, and the ratios
-// printed at the end (each median over the reference pass's median).
+// 2000 x 2000 frame. The machines are noisy: repetitions run interleaved, and
+// the table at the end gives each median (and minimum) over the reference
+// pass's, for both forms of the reference.
 
 #include <benchmark/benchmark.h>
 
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -108,11 +110,17 @@ void BM_FloodFill(benchmark::State& state)
     state.counters["pixels"] = filled;
 }
 
-BENCHMARK(BM_ReferencePass)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReferenceWords)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExpBlur)->Arg(2)->Arg(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StackBlur)->Arg(2)->Arg(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FloodFill)->ArgName("translucent")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+double fastest(const std::vector<double>& v)
+{
+    return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
+}
+
+#define TARVIK_BENCH(name) BENCHMARK(name)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest)
+TARVIK_BENCH(BM_ReferencePass);
+TARVIK_BENCH(BM_ReferenceWords);
+TARVIK_BENCH(BM_ExpBlur)->Arg(2)->Arg(200);
+TARVIK_BENCH(BM_StackBlur)->Arg(2)->Arg(200);
+TARVIK_BENCH(BM_FloodFill)->ArgName("translucent")->Arg(0)->Arg(1);
 
 // Prints the usual table, then every median over the reference medians.
 class RatioReporter : public benchmark::ConsoleReporter
@@ -124,6 +132,8 @@ public:
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
                 medians[run.run_name.str()] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min")
+                minima[run.run_name.str()] = run.GetAdjustedRealTime();
     }
     void Finalize() override
     {
@@ -132,14 +142,22 @@ public:
         const double words = medians["BM_ReferenceWords"];
         if (channels <= 0 || words <= 0)
             return;
-        std::printf("\n%-32s %10s %12s %12s\n", "median", "ms", "/ reference", "/ words");
-        for (const auto& m : medians)
-            std::printf("%-32s %10.2f %12.2f %12.2f\n", m.first.c_str(), m.second,
-                        m.second / channels, m.second / words);
+        const double fastChannels = minima["BM_ReferencePass"];
+        const double fastWords = minima["BM_ReferenceWords"];
+        std::printf("\n%-30s %9s %9s %9s %9s %9s %9s\n", "", "median", "/ ref", "/ words", "min",
+                    "/ ref", "/ words");
+        for (const auto& m : medians) {
+            const double least = minima[m.first];
+            std::printf("%-30s %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f\n", m.first.c_str(), m.second,
+                        m.second / channels, m.second / words, least,
+                        fastChannels > 0 ? least / fastChannels : 0.0,
+                        fastWords > 0 ? least / fastWords : 0.0);
+        }
     }
 
 private:
     std::map<std::string, double> medians;
+    std::map<std::string, double> minima;
 };
 
 } // namespace
@@ -148,8 +166,10 @@ int main(int argc, char** argv)
 {
     // Medians need repetitions; the command line may still override.
     std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=9";
+    std::string repetitions = "--benchmark_repetitions=15";
     std::string aggregates = "--benchmark_report_aggregates_only=true";
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, &interleave[0]);
     args.insert(args.begin() + 1, &aggregates[0]);
     args.insert(args.begin() + 1, &repetitions[0]);
     int count = int(args.size());

@@ -47,7 +47,7 @@ void BM_FitLongStroke(benchmark::State& state)
     }
     state.counters["segments"] = segments;
 }
-BENCHMARK(BM_FitLongStroke)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FitLongStroke)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 void BM_FitDenseStroke(benchmark::State& state)
 {
@@ -63,6 +63,22 @@ void BM_FitDenseStroke(benchmark::State& state)
     state.counters["segments"] = segments;
 }
 BENCHMARK(BM_FitDenseStroke)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The point reduction alone, on the long stroke.
+void BM_SimplifyLongStroke(benchmark::State& state)
+{
+    QList<QPointF> points;
+    QList<qreal> pressures;
+    longStroke(int(state.range(0)), points, pressures);
+    QList<bool> keep;
+    for (int k = 0; k < points.size(); k++)
+        keep.append(false);
+    for (auto _ : state) {
+        BezierCurve::simplify(0.5, points, 0, points.size() - 1, keep);
+        benchmark::DoNotOptimize(keep);
+    }
+}
+BENCHMARK(BM_SimplifyLongStroke)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 // Outline of a stroke that keeps every sample as a vertex.
 void BM_Outline(benchmark::State& state)

@@ -164,40 +164,75 @@ void startStates(const uchar* line, State* z, int n, int zprec)
 }
 
 #ifdef TARVIK_BLUR_AVX2
-// The same step on 16-bit states, 32 lanes at a time; returns the lanes done.
-// Valid for aprec <= 16 and zprec <= 7: states stay within 0..32640, and
-// (alpha * d) >> aprec is the high half of (alpha << (16 - aprec)) * d, read as
-// a signed product, plus d when that factor does not fit a signed 16 bits.
-__attribute__((target("avx2"))) int blurinnerAvx2(uchar* line, int16_t* z, int n,
-                                                    const ExpFilter& f)
+// The step on 16-bit states, valid for aprec <= 16 and zprec <= 7: states
+// stay within 0..32640, and (alpha * d) >> aprec is the high half of the
+// product of d and alpha << (16 - aprec) read as a signed 16-bit number, plus
+// d when that factor does not fit one (the wrap-around took 2^16 * d off).
+struct ExpVector
+{
+    __m256i a;     // the factor as a signed 16-bit number
+    __m256i keep;  // all ones when d must be added back
+    __m128i shift; // zprec
+};
+
+__attribute__((target("avx2"))) inline ExpVector expVector(const ExpFilter& f)
 {
     const int factor = f.alpha << (16 - f.aprec);
-    const __m256i a = _mm256_set1_epi16(int16_t(factor >= 32768 ? factor - 65536 : factor));
-    const bool addBack = factor >= 32768;
-    const __m128i shift = _mm_cvtsi32_si128(f.zprec);
+    const bool wraps = factor >= 32768;
+    return {_mm256_set1_epi16(int16_t(wraps ? factor - 65536 : factor)),
+            _mm256_set1_epi16(wraps ? -1 : 0), _mm_cvtsi32_si128(f.zprec)};
+}
+
+__attribute__((target("avx2"), always_inline)) inline void expWiden(const uchar* p, __m128i shift,
+                                                                    __m256i& lo, __m256i& hi)
+{
+    lo = _mm256_sll_epi16(
+        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))), shift);
+    hi = _mm256_sll_epi16(
+        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16))), shift);
+}
+
+__attribute__((target("avx2"), always_inline)) inline void expStep32(uchar* p, const ExpVector& v,
+                                                                     __m256i& zlo, __m256i& zhi)
+{
+    __m256i lo, hi;
+    expWiden(p, v.shift, lo, hi);
+    const __m256i dlo = _mm256_sub_epi16(lo, zlo);
+    const __m256i dhi = _mm256_sub_epi16(hi, zhi);
+    zlo = _mm256_add_epi16(zlo, _mm256_add_epi16(_mm256_mulhi_epi16(dlo, v.a),
+                                                 _mm256_and_si256(dlo, v.keep)));
+    zhi = _mm256_add_epi16(zhi, _mm256_add_epi16(_mm256_mulhi_epi16(dhi, v.a),
+                                                 _mm256_and_si256(dhi, v.keep)));
+    const __m256i packed =
+        _mm256_packus_epi16(_mm256_srl_epi16(zlo, v.shift), _mm256_srl_epi16(zhi, v.shift));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_permute4x64_epi64(packed, 0xD8));
+}
+
+// A band tile's row pass: forward over lines 1..count-1 from line 0's state,
+// then backward over count-2..0, all 32 lanes with their states in registers.
+__attribute__((target("avx2"))) void expTileAvx2(uchar* tile, int count, const ExpFilter& f)
+{
+    static_assert(kTileLanes == 32, "one tile line is one vector of bytes");
+    const ExpVector v = expVector(f);
+    __m256i zlo, zhi;
+    expWiden(tile, v.shift, zlo, zhi);
+    for (int x = 1; x < count; ++x)
+        expStep32(tile + size_t(x) * kTileLanes, v, zlo, zhi);
+    for (int x = count - 2; x >= 0; --x)
+        expStep32(tile + size_t(x) * kTileLanes, v, zlo, zhi);
+}
+// blurinner on 16-bit states, 32 lanes at a time; returns the lanes done.
+__attribute__((target("avx2"))) int blurinnerAvx2(uchar* line, int16_t* z, int n,
+                                                  const ExpFilter& f)
+{
+    const ExpVector v = expVector(f);
     int i = 0;
     for (; i + 32 <= n; i += 32) {
-        __m256i lo = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i)));
-        __m256i hi =
-            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i + 16)));
         __m256i zlo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(z + i));
         __m256i zhi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(z + i + 16));
-        const __m256i dlo = _mm256_sub_epi16(_mm256_sll_epi16(lo, shift), zlo);
-        const __m256i dhi = _mm256_sub_epi16(_mm256_sll_epi16(hi, shift), zhi);
-        __m256i mlo = _mm256_mulhi_epi16(dlo, a);
-        __m256i mhi = _mm256_mulhi_epi16(dhi, a);
-        if (addBack) {
-            mlo = _mm256_add_epi16(mlo, dlo);
-            mhi = _mm256_add_epi16(mhi, dhi);
-        }
-        zlo = _mm256_add_epi16(zlo, mlo);
-        zhi = _mm256_add_epi16(zhi, mhi);
+        expStep32(line + i, v, zlo, zhi);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(z + i), zlo);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(z + i + 16), zhi);
-        const __m256i packed =
-            _mm256_packus_epi16(_mm256_srl_epi16(zlo, shift), _mm256_srl_epi16(zhi, shift));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + i),
-                            _mm256_permute4x64_epi64(packed, 0xD8));
     }
     return i;
 }
@@ -237,11 +272,22 @@ bool expblurWith(QImage& image, const ExpFilter& f, bool vector)
 
     for (int y0 = 0; y0 < h; y0 += kBand) {
         loadBand(image, y0, tile.get(), spare.get(), vector);
-        startStates(lines, rowStates.get(), kTileLanes, f.zprec);
-        for (int x = 1; x < w; ++x)
-            expStep(lines + size_t(x) * kTileLanes, rowStates.get(), kTileLanes, f, vector);
-        for (int x = w - 2; x >= 0; --x)
-            expStep(lines + size_t(x) * kTileLanes, rowStates.get(), kTileLanes, f, vector);
+        bool tileDone = false;
+#ifdef TARVIK_BLUR_AVX2
+        if constexpr (sizeof(State) == 2) {
+            if (vector) {
+                expTileAvx2(lines, w, f);
+                tileDone = true;
+            }
+        }
+#endif
+        if (!tileDone) {
+            startStates(lines, rowStates.get(), kTileLanes, f.zprec);
+            for (int x = 1; x < w; ++x)
+                expStep(lines + size_t(x) * kTileLanes, rowStates.get(), kTileLanes, f, vector);
+            for (int x = w - 2; x >= 0; --x)
+                expStep(lines + size_t(x) * kTileLanes, rowStates.get(), kTileLanes, f, vector);
+        }
         const int rows = std::min(kBand, h - y0);
         storeBand(
             tile.get(), y0, rows, w,
@@ -273,6 +319,9 @@ struct Divider
 {
     Divider(uint64_t d, uint64_t limit) : d(d)
     {
+        // At least 32: the vector kernel takes the odd lanes' quotients from
+        // the high words.
+        shift = 32;
         while (shift < 63 && (uint64_t(1) << shift) / d < limit)
             ++shift;
         const uint64_t m = ((uint64_t(1) << shift) + d - 1) / d;
@@ -328,43 +377,99 @@ __attribute__((target("avx2"))) inline __m256i load8(const uchar* p)
     return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
 }
 
-__attribute__((target("avx2"))) inline __m256i divide8(__m256i k, __m256i factor, __m128i shift)
+// floor(k / d) in eight lanes: two 32 x 32-bit products. The odd lanes'
+// quotients land in their high words by shifting 32 less.
+__attribute__((target("avx2"))) inline __m256i divide8(__m256i k, __m256i factor, __m128i shift,
+                                                       __m128i shiftOdd)
 {
     const __m256i even = _mm256_srl_epi64(_mm256_mul_epu32(k, factor), shift);
-    const __m256i odd = _mm256_srl_epi64(_mm256_mul_epu32(_mm256_srli_epi64(k, 32), factor), shift);
-    return _mm256_or_si256(even, _mm256_slli_epi64(odd, 32));
+    const __m256i odd =
+        _mm256_srl_epi64(_mm256_mul_epu32(_mm256_srli_epi64(k, 32), factor), shiftOdd);
+    return _mm256_blend_epi32(even, odd, 0xAA);
 }
 
-__attribute__((target("avx2"))) int stackStepAvx2(const uchar* leaving, const uchar* entering,
-                                                   const uchar* next, uchar* out,
-                                                   StackLanes<int32_t> lanes, int n,
-                                                   const Divider& div)
+// The sweep of 16 lanes through all `count` lines, states in registers: for
+// the short lines of a band tile.
+__attribute__((target("avx2"))) void stackBlockAvx2(const uchar* in, size_t inStride, uchar* out,
+                                                    size_t outStride, int count, int r,
+                                                    const int32_t* s0, const int32_t* t0,
+                                                    const Divider& div)
 {
     const __m256i factor = _mm256_set1_epi64x(int64_t(div.factor));
     const __m128i shift = _mm_cvtsi32_si128(div.shift);
-    int i = 0;
-    for (; i + 16 <= n; i += 16) {
-        __m256i q[2];
-        for (int h = 0; h < 2; ++h) {
-            const int k = i + 8 * h;
-            __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes.s + k));
-            __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes.t + k));
-            const __m256i in = load8(entering + k);
-            const __m256i gone = load8(leaving + k);
-            const __m256i centre = load8(next + k);
-            q[h] = divide8(s, factor, shift);
-            s = _mm256_add_epi32(s, _mm256_add_epi32(t, in));
-            t = _mm256_add_epi32(t, _mm256_sub_epi32(_mm256_add_epi32(in, gone),
-                                                     _mm256_add_epi32(centre, centre)));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes.s + k), s);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes.t + k), t);
-        }
-        const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(q[0], q[1]), 0xD8);
-        const __m128i bytes =
-            _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
+    const __m128i shiftOdd = _mm_cvtsi32_si128(div.shift - 32);
+    __m256i s0v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s0));
+    __m256i s1v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s0 + 8));
+    __m256i t0v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t0));
+    __m256i t1v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t0 + 8));
+    // Lines leaving (offset -r), entering (r + 1) and next (1), clamped.
+    const uchar* leaving = in;
+    const uchar* entering = in + size_t(std::min<int64_t>(int64_t(r) + 1, count - 1)) * inStride;
+    const uchar* next = in + size_t(std::min(1, count - 1)) * inStride;
+    const int64_t enteringStops = int64_t(count) - 1 - (int64_t(r) + 1); // last j it moves after
+    for (int j = 0; j < count; ++j) {
+        const __m256i q0 = divide8(s0v, factor, shift, shiftOdd);
+        const __m256i q1 = divide8(s1v, factor, shift, shiftOdd);
+        const __m256i e0 = load8(entering), e1 = load8(entering + 8);
+        const __m256i l0 = load8(leaving), l1 = load8(leaving + 8);
+        const __m256i c0 = load8(next), c1 = load8(next + 8);
+        s0v = _mm256_add_epi32(s0v, _mm256_add_epi32(t0v, e0));
+        s1v = _mm256_add_epi32(s1v, _mm256_add_epi32(t1v, e1));
+        t0v = _mm256_add_epi32(t0v, _mm256_add_epi32(_mm256_sub_epi32(e0, c0), _mm256_sub_epi32(l0, c0)));
+        t1v = _mm256_add_epi32(t1v, _mm256_add_epi32(_mm256_sub_epi32(e1, c1), _mm256_sub_epi32(l1, c1)));
+        const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(q0, q1), 0xD8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(j) * outStride),
+                         _mm_packus_epi16(_mm256_castsi256_si128(words),
+                                          _mm256_extracti128_si256(words, 1)));
+        if (j >= r)
+            leaving += inStride;
+        if (j < enteringStops)
+            entering += inStride;
+        if (j + 1 < count - 1)
+            next += inStride;
     }
-    return i;
+}
+
+// The sweep of lanes [0, result) line after line, states in memory: for
+// long lines, where reading each line in order matters most.
+__attribute__((target("avx2"))) int stackRowsAvx2(const uchar* in, size_t inStride, uchar* out,
+                                                  size_t outStride, int count, int n, int r,
+                                                  int32_t* st, int32_t* tt, const Divider& div)
+{
+    const __m256i factor = _mm256_set1_epi64x(int64_t(div.factor));
+    const __m128i shift = _mm_cvtsi32_si128(div.shift);
+    const __m128i shiftOdd = _mm_cvtsi32_si128(div.shift - 32);
+    const int n16 = n & ~15;
+    for (int j = 0; j < count; ++j) {
+        const uchar* leaving = in + size_t(std::max(j - r, 0)) * inStride;
+        const uchar* entering = in + size_t(std::min<int64_t>(int64_t(j) + r + 1, count - 1)) * inStride;
+        const uchar* next = in + size_t(std::min(j + 1, count - 1)) * inStride;
+        uchar* o = out + size_t(j) * outStride;
+        for (int i = 0; i < n16; i += 16) {
+            __m256i s0v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(st + i));
+            __m256i s1v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(st + i + 8));
+            __m256i t0v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tt + i));
+            __m256i t1v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tt + i + 8));
+            const __m256i q0 = divide8(s0v, factor, shift, shiftOdd);
+            const __m256i q1 = divide8(s1v, factor, shift, shiftOdd);
+            const __m256i e0 = load8(entering + i), e1 = load8(entering + i + 8);
+            const __m256i l0 = load8(leaving + i), l1 = load8(leaving + i + 8);
+            const __m256i c0 = load8(next + i), c1 = load8(next + i + 8);
+            s0v = _mm256_add_epi32(s0v, _mm256_add_epi32(t0v, e0));
+            s1v = _mm256_add_epi32(s1v, _mm256_add_epi32(t1v, e1));
+            t0v = _mm256_add_epi32(t0v, _mm256_add_epi32(_mm256_sub_epi32(e0, c0), _mm256_sub_epi32(l0, c0)));
+            t1v = _mm256_add_epi32(t1v, _mm256_add_epi32(_mm256_sub_epi32(e1, c1), _mm256_sub_epi32(l1, c1)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(st + i), s0v);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(st + i + 8), s1v);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(tt + i), t0v);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(tt + i + 8), t1v);
+            const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(q0, q1), 0xD8);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i),
+                             _mm_packus_epi16(_mm256_castsi256_si128(words),
+                                              _mm256_extracti128_si256(words, 1)));
+        }
+    }
+    return n16;
 }
 
 __attribute__((target("avx2"))) int stackAccumulateAvx2(const uchar* line, int32_t* prefix,
@@ -385,10 +490,14 @@ __attribute__((target("avx2"))) int stackAccumulateAvx2(const uchar* line, int32
 // One stack blur along a run of `count` lines of n lanes each: line(j) reads
 // input line j, output(j) gives where output line j goes. The input and the
 // output must not overlap.
-template <typename Sum, typename Line, typename Output>
-void stackSweep(Line line, Output output, int count, int n, int r, const Divider& div,
-                StackLanes<Sum> lanes, bool vector)
+// One stack blur of lanes [0, n) along `count` lines: line j of the input
+// starts at in + j * inStride, of the output at out + j * outStride (the two
+// must not overlap).
+template <typename Sum>
+void stackSweep(const uchar* in, size_t inStride, uchar* out, size_t outStride, int count, int n,
+                int r, const Divider& div, StackLanes<Sum> lanes, bool vector)
 {
+    auto line = [&](int64_t j) { return in + size_t(j) * inStride; };
     // Window sums at position 0, edges clamped. Left half (offsets -r..0):
     // all sample 0. Right half: the weights r, r - 1, ... 1 are running sums
     // of running sums; past the last line the samples repeat it.
@@ -412,30 +521,34 @@ void stackSweep(Line line, Output output, int count, int n, int r, const Divider
     const uchar* last = line(count - 1);
     for (int i = 0; i < n; ++i) {
         int64_t s = int64_t(lanes.s[i]) + int64_t(first[i]) * leftWeight;
-        int64_t in = prefix[i];
+        int64_t sum = prefix[i];
         if (repeats > 0) {
-            s += repeats * in + int64_t(last[i]) * repeats * (repeats + 1) / 2;
-            in += repeats * int64_t(last[i]);
+            s += repeats * sum + int64_t(last[i]) * repeats * (repeats + 1) / 2;
+            sum += repeats * int64_t(last[i]);
         }
         lanes.s[i] = Sum(s);
-        lanes.t[i] = Sum(in - (int64_t(r) + 1) * first[i]);
+        lanes.t[i] = Sum(sum - (int64_t(r) + 1) * first[i]);
     }
 
-    for (int j = 0; j < count; ++j) {
-        const uchar* leaving = line(std::max(j - r, 0));
-        const uchar* entering = line(int(std::min<int64_t>(int64_t(j) + r + 1, count - 1)));
-        const uchar* next = line(std::min(j + 1, count - 1));
-        uchar* out = output(j);
-        int done = 0;
+    int done = 0;
 #ifdef TARVIK_BLUR_AVX2
-        if constexpr (sizeof(Sum) == 4) {
-            if (vector)
-                done = stackStepAvx2(leaving, entering, next, out, lanes, n, div);
+    if constexpr (sizeof(Sum) == 4) {
+        if (vector && n > kTileLanes) {
+            done = stackRowsAvx2(in, inStride, out, outStride, count, n, r, lanes.s, lanes.t, div);
+        } else if (vector) {
+            for (; done + 16 <= n; done += 16)
+                stackBlockAvx2(in + done, inStride, out + done, outStride, count, r,
+                               lanes.s + done, lanes.t + done, div);
         }
-#endif
-        stackStep(leaving, entering, next, out, lanes, done, n, div);
     }
+#endif
     Q_UNUSED(vector);
+    if (done == n)
+        return;
+    for (int j = 0; j < count; ++j)
+        stackStep(line(std::max(j - r, 0)), line(std::min<int64_t>(int64_t(j) + r + 1, count - 1)),
+                  line(std::min(j + 1, count - 1)), out + size_t(j) * outStride, lanes, done, n,
+                  div);
 }
 
 template <typename Sum>
@@ -462,24 +575,11 @@ bool stackblurWith(QImage& image, int r, const Divider& div, bool vector)
     auto planeRow = [&](int y) { return plane.get() + size_t(y) * size_t(w); };
     for (int y0 = 0; y0 < h; y0 += kBand) {
         loadBand(image, y0, tileIn.get(), zeros.get(), vector);
-        stackSweep<Sum>([&](int j) { return in + size_t(j) * kTileLanes; },
-                        [&](int j) { return out + size_t(j) * kTileLanes; }, w, kTileLanes, r,
-                        div, lanes, vector);
+        stackSweep<Sum>(in, kTileLanes, out, kTileLanes, w, kTileLanes, r, div, lanes, vector);
         storeBand(tileOut.get(), y0, std::min(kBand, h - y0), w, planeRow, spare.get(), vector);
     }
-
-    // The vertical pass in strips of columns narrow enough that the rows of
-    // one window stay in the cache while the sweep reads each of them three
-    // times (entering, next, leaving).
-    const int window = int(std::min<int64_t>(2 * int64_t(r) + 2, h));
-    const int strip = std::max(64, (256 * 1024 / window) & ~63);
-    const uchar* planeBytes = reinterpret_cast<const uchar*>(plane.get());
-    for (int a = 0; a < n; a += strip) {
-        const int lanesHere = std::min(strip, n - a);
-        stackSweep<Sum>([&](int y) { return planeBytes + size_t(y) * size_t(n) + size_t(a); },
-                        [&](int y) { return image.scanLine(y) + a; }, h, lanesHere, r, div,
-                        StackLanes<Sum>{s.get() + a, t.get() + a}, vector);
-    }
+    stackSweep<Sum>(reinterpret_cast<const uchar*>(plane.get()), size_t(n), image.bits(),
+                    size_t(image.bytesPerLine()), h, n, r, div, lanes, vector);
     return true;
 }
 

@@ -127,9 +127,9 @@ QByteArray WavFile::header(quint32 dataBytes)
 
 bool WavFile::write(const QString& path, const qint16* samples, qint64 sampleFrames)
 {
-    const qint64 bytes = sampleFrames * bytesPerFrame;
-    if (sampleFrames < 0 || bytes > qint64(0xFFFFFFFFu) - 36)
+    if (sampleFrames < 0 || sampleFrames > maxSampleFrames)
         return false;
+    const qint64 bytes = sampleFrames * bytesPerFrame;
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;

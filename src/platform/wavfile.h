@@ -14,6 +14,8 @@ public:
     static constexpr int channels = 2;
     static constexpr int bytesPerFrame = 4; // one left and one right sample
     static constexpr int headerSize = 44;
+    // The most sample frames a RIFF file can hold (about 6.7 hours).
+    static constexpr qint64 maxSampleFrames = (qint64(0xFFFFFFFFu) - 36) / bytesPerFrame;
 
     explicit WavFile(const QString& path);
 

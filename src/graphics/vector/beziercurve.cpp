@@ -42,6 +42,224 @@ qreal readDouble(const QDomElement& e, const QString& name)
     return std::isfinite(value) ? value : 0.0;
 }
 
+// Distance of p from the line through A with direction c (L = |c|^2), as
+// the reduction defines it; rounding can make the square slightly negative
+// for a point on the chord, which counts as 0.
+inline qreal chordDistance(const QPointF& point, const QPointF& A, const QPointF& c, qreal L)
+{
+    const QPointF p = point - A;
+    const qreal dot = p.x() * c.x() + p.y() * c.y();
+    const qreal square = p.x() * p.x() + p.y() * p.y() - dot * dot / L;
+    return square > 0 ? std::sqrt(square) : 0;
+}
+
+// Finds, for a range of samples, the one farthest from the range's chord,
+// the later one among equals: the pick the plain scan makes. Long strokes
+// are searched through a tree of bounding boxes over runs of samples, so
+// that runs that cannot reach the best distance found so far are skipped;
+// the bound carries a margin far above rounding error, so the pick never
+// differs from the plain scan's.
+class FarthestSample
+{
+public:
+    explicit FarthestSample(const std::vector<QPointF>& samples)
+        : points(samples)
+    {
+        const int n = int(points.size());
+        if (n <= kPlainScan)
+            return;
+        leafCount = 1;
+        while (leafCount * kLeaf < n)
+            leafCount *= 2;
+        std::vector<Extent> extents(size_t(2 * leafCount));
+        for (int leaf = 0; leaf < leafCount; leaf++) {
+            Extent& e = extents[size_t(leafCount + leaf)];
+            for (int k = leaf * kLeaf; k < std::min(n, (leaf + 1) * kLeaf); k++)
+                e.add(points[size_t(k)]);
+        }
+        for (int node = leafCount - 1; node >= 1; node--)
+            extents[size_t(node)] = Extent::unite(extents[size_t(2 * node)], extents[size_t(2 * node + 1)]);
+        boxes.reserve(extents.size());
+        for (const Extent& e : extents)
+            boxes.push_back(Box(e));
+    }
+
+    // The farthest sample strictly between lo and hi and its distance;
+    // (0, lo) when there is no sample between.
+    void find(int lo, int hi, qreal& maxDistance, int& index) const
+    {
+        maxDistance = 0;
+        index = lo;
+        const QPointF A = points[size_t(lo)];
+        const QPointF c = A - points[size_t(hi)];
+        const qreal L = c.x() * c.x() + c.y() * c.y();
+        if (L == 0) {
+            // Coincident ends: every distance is 0, the last sample wins.
+            if (lo + 1 < hi)
+                index = hi - 1;
+            return;
+        }
+        if (boxes.empty() || hi - lo <= kPlainScan) {
+            for (int k = lo + 1; k < hi; k++) {
+                const qreal d = chordDistance(points[size_t(k)], A, c, L);
+                if (d >= maxDistance) {
+                    maxDistance = d;
+                    index = k;
+                }
+            }
+            return;
+        }
+        Query q{lo, hi, A, c, L, std::sqrt(L), std::max(std::abs(A.x()), std::abs(A.y())), 0, lo};
+        visit(q, 1, 0, leafCount * kLeaf, boundSquare(q, boxes[1]));
+        maxDistance = q.maxDistance;
+        index = q.index;
+    }
+
+private:
+    static constexpr int kLeaf = 32;
+    static constexpr int kPlainScan = 128;
+
+    struct Extent
+    {
+        qreal l = std::numeric_limits<qreal>::infinity();
+        qreal t = std::numeric_limits<qreal>::infinity();
+        qreal r = -std::numeric_limits<qreal>::infinity();
+        qreal b = -std::numeric_limits<qreal>::infinity();
+        bool nan = false;
+        void add(const QPointF& p)
+        {
+            nan = nan || std::isnan(p.x()) || std::isnan(p.y());
+            l = std::min(l, p.x());
+            t = std::min(t, p.y());
+            r = std::max(r, p.x());
+            b = std::max(b, p.y());
+        }
+        static Extent unite(const Extent& a, const Extent& o)
+        {
+            Extent u;
+            u.l = std::min(a.l, o.l);
+            u.t = std::min(a.t, o.t);
+            u.r = std::max(a.r, o.r);
+            u.b = std::max(a.b, o.b);
+            u.nan = a.nan || o.nan;
+            return u;
+        }
+    };
+
+    // A box as centre and half sizes. Empty boxes and boxes holding a NaN
+    // are marked: the first are never searched, the second always.
+    struct Box
+    {
+        explicit Box(const Extent& e)
+            : centre((e.l + e.r) / 2, (e.t + e.b) / 2)
+            , half((e.r - e.l) / 2, (e.b - e.t) / 2)
+            , magnitude(std::max({std::abs(e.l), std::abs(e.r), std::abs(e.t), std::abs(e.b)}))
+            , empty(e.l > e.r && !e.nan)
+            , nan(e.nan)
+        {
+        }
+        QPointF centre;
+        QPointF half;
+        qreal magnitude;
+        bool empty;
+        bool nan;
+    };
+
+    struct Query
+    {
+        int lo, hi;
+        QPointF A, c;
+        qreal L, length, magnitudeA;
+        qreal maxDistance;
+        int index;
+    };
+
+    // The square of an upper bound of the distance chordDistance can give
+    // any sample in the box: that of the corner farthest from the line (the
+    // distance is convex), widened by a margin that dwarfs the rounding of
+    // the formula. Infinite for a box with a NaN sample, -1 for an empty one.
+    static qreal boundSquare(const Query& q, const Box& box)
+    {
+        if (box.empty)
+            return -1;
+        if (box.nan)
+            return std::numeric_limits<qreal>::infinity();
+        const QPointF p = box.centre - q.A;
+        const qreal cross = std::abs(p.x() * q.c.y() - p.y() * q.c.x())
+            + box.half.x() * std::abs(q.c.y()) + box.half.y() * std::abs(q.c.x());
+        const qreal rx = std::abs(p.x()) + box.half.x();
+        const qreal ry = std::abs(p.y()) + box.half.y();
+        const qreal magnitude = std::max(box.magnitude, q.magnitudeA);
+        const qreal far = cross / q.length + 1e-12 * (magnitude + 1);
+        return (far * far + 1e-12 * (rx * rx + ry * ry + magnitude * magnitude + 1)) * (1 + 1e-12);
+    }
+
+    void visit(Query& q, int node, int start, int end, qreal limit) const
+    {
+        if (end <= q.lo + 1 || start >= q.hi)
+            return;
+        if (limit < q.maxDistance * q.maxDistance)
+            return; // nothing in here can reach the best, let alone beat it
+        if (node >= leafCount) {
+            const int from = std::max(start, q.lo + 1);
+            const int to = std::min({end, q.hi, int(points.size())});
+            for (int k = from; k < to; k++) {
+                const qreal d = chordDistance(points[size_t(k)], q.A, q.c, q.L);
+                if (d > q.maxDistance || (d == q.maxDistance && k > q.index)) {
+                    q.maxDistance = d;
+                    q.index = k;
+                }
+            }
+            return;
+        }
+        const int middle = (start + end) / 2;
+        const qreal left = boundSquare(q, boxes[size_t(2 * node)]);
+        const qreal right = boundSquare(q, boxes[size_t(2 * node + 1)]);
+        // The more promising half first, so that the other is more often skipped.
+        if (right > left) {
+            visit(q, 2 * node + 1, middle, end, right);
+            visit(q, 2 * node, start, middle, left);
+        } else {
+            visit(q, 2 * node, start, middle, left);
+            visit(q, 2 * node + 1, middle, end, right);
+        }
+    }
+
+    const std::vector<QPointF>& points;
+    std::vector<Box> boxes;
+    int leafCount = 0;
+};
+
+// Douglas-Peucker reduction: marks the samples to keep strictly between
+// first and last. Each range's outcome depends only on its own ends, so the
+// ranges are worked through from a stack instead of recursing once per kept
+// sample.
+void reducePoints(qreal tolerance, const std::vector<QPointF>& points, int first, int last,
+                  std::vector<char>& keep)
+{
+    if (first < 0 || last >= int(points.size()) || first + 1 >= last)
+        return;
+    const FarthestSample farthest(points);
+    std::vector<std::pair<int, int>> ranges;
+    ranges.emplace_back(first, last);
+    while (!ranges.empty()) {
+        const std::pair<int, int> range = ranges.back();
+        ranges.pop_back();
+        const int lo = range.first;
+        const int hi = range.second;
+        if (lo + 1 >= hi)
+            continue;
+        qreal maxDistance = 0;
+        int index = lo;
+        farthest.find(lo, hi, maxDistance, index);
+        if (maxDistance >= tolerance && index != lo) {
+            keep[size_t(index)] = 1;
+            ranges.emplace_back(index, hi);
+            ranges.emplace_back(lo, index);
+        }
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -61,26 +279,24 @@ BezierCurve::BezierCurve(const QList<QPointF>& points)
 BezierCurve::BezierCurve(const QList<QPointF>& points, const QList<qreal>& pressures,
                          qreal tolerance)
 {
-    const int n = points.size();
-    QList<bool> keep;
-    keep.reserve(n);
-    for (int k = 0; k < n; k++)
-        keep.append(false);
+    const std::vector<QPointF> samples(points.cbegin(), points.cend());
+    const int n = int(samples.size());
+    std::vector<char> keep(size_t(n), 0);
     if (n > 0) {
-        keep[0] = true;
-        keep[n - 1] = true;
-        simplify(tolerance, points, 0, n - 1, keep);
+        keep.front() = 1;
+        keep.back() = 1;
+        reducePoints(tolerance, samples, 0, n - 1, keep);
     }
 
-    QList<QPointF> keptPoints;
-    QList<qreal> keptPressures;
+    QVector<QPointF> keptPoints;
+    QVector<qreal> keptPressures;
     for (int k = 0; k < n; k++) {
-        if (!keep.at(k))
+        if (!keep[size_t(k)])
             continue;
-        keptPoints.append(points.at(k));
+        keptPoints.append(samples[size_t(k)]);
         keptPressures.append(k < pressures.size() ? pressures.at(k) : kDefaultPressure);
     }
-    createCurve(keptPoints, keptPressures);
+    buildSegments(keptPoints, keptPressures);
 }
 
 // ---------------------------------------------------------------------------
@@ -351,6 +567,9 @@ QPainterPath BezierCurve::getStrokedPath(qreal w, bool usePressure) const
         return off;
     };
 
+    // Two sides of n cubics, the cap, the move and the close.
+    path.reserve(6 * n + 6);
+
     // normal[k + 1] is the normal at point k.
     QVector<QPointF> normal(n + 1);
     QVector<qreal> offset(n + 1);
@@ -519,220 +738,27 @@ void BezierCurve::loadDomElement(const QDomElement& element)
 // ---------------------------------------------------------------------------
 // Fitting and smoothing
 
-namespace {
-
-// Distance of p from the line through A with direction c (L = |c|^2), as
-// the reduction defines it; rounding can make the square slightly negative
-// for a point on the chord, which counts as 0.
-inline qreal chordDistance(const QPointF& point, const QPointF& A, const QPointF& c, qreal L)
-{
-    const QPointF p = point - A;
-    const qreal dot = p.x() * c.x() + p.y() * c.y();
-    const qreal square = p.x() * p.x() + p.y() * p.y() - dot * dot / L;
-    return square > 0 ? std::sqrt(square) : 0;
-}
-
-// Finds, for a range of samples, the one farthest from the range's chord,
-// the later one among equals: the pick the plain scan makes. Long strokes
-// are searched through a tree of bounding boxes over runs of samples, so
-// that runs that cannot reach the best distance found so far are skipped;
-// the bound carries a margin far above rounding error, so the pick never
-// differs from the plain scan's.
-class FarthestSample
-{
-public:
-    explicit FarthestSample(const QList<QPointF>& samples)
-        : points(samples.cbegin(), samples.cend())
-    {
-        const int n = int(points.size());
-        if (n <= kPlainScan)
-            return;
-        leafCount = 1;
-        while (leafCount * kLeaf < n)
-            leafCount *= 2;
-        std::vector<Extent> extents(size_t(2 * leafCount));
-        for (int leaf = 0; leaf < leafCount; leaf++) {
-            Extent& e = extents[size_t(leafCount + leaf)];
-            for (int k = leaf * kLeaf; k < std::min(n, (leaf + 1) * kLeaf); k++)
-                e.add(points[size_t(k)]);
-        }
-        for (int node = leafCount - 1; node >= 1; node--)
-            extents[size_t(node)] = Extent::unite(extents[size_t(2 * node)], extents[size_t(2 * node + 1)]);
-        boxes.reserve(extents.size());
-        for (const Extent& e : extents)
-            boxes.push_back(Box(e));
-    }
-
-    // The farthest sample strictly between lo and hi and its distance;
-    // (0, lo) when there is no sample between.
-    void find(int lo, int hi, qreal& maxDistance, int& index) const
-    {
-        maxDistance = 0;
-        index = lo;
-        const QPointF A = points[size_t(lo)];
-        const QPointF c = A - points[size_t(hi)];
-        const qreal L = c.x() * c.x() + c.y() * c.y();
-        if (L == 0) {
-            // Coincident ends: every distance is 0, the last sample wins.
-            if (lo + 1 < hi)
-                index = hi - 1;
-            return;
-        }
-        if (boxes.empty() || hi - lo <= kPlainScan) {
-            for (int k = lo + 1; k < hi; k++) {
-                const qreal d = chordDistance(points[size_t(k)], A, c, L);
-                if (d >= maxDistance) {
-                    maxDistance = d;
-                    index = k;
-                }
-            }
-            return;
-        }
-        Query q{lo, hi, A, c, L, std::sqrt(L), std::max(std::abs(A.x()), std::abs(A.y())), 0, lo};
-        visit(q, 1, 0, leafCount * kLeaf, boundSquare(q, boxes[1]));
-        maxDistance = q.maxDistance;
-        index = q.index;
-    }
-
-private:
-    static constexpr int kLeaf = 16;
-    static constexpr int kPlainScan = 64;
-
-    struct Extent
-    {
-        qreal l = std::numeric_limits<qreal>::infinity();
-        qreal t = std::numeric_limits<qreal>::infinity();
-        qreal r = -std::numeric_limits<qreal>::infinity();
-        qreal b = -std::numeric_limits<qreal>::infinity();
-        void add(const QPointF& p)
-        {
-            l = std::min(l, p.x());
-            t = std::min(t, p.y());
-            r = std::max(r, p.x());
-            b = std::max(b, p.y());
-        }
-        static Extent unite(const Extent& a, const Extent& o)
-        {
-            Extent u;
-            u.l = std::min(a.l, o.l);
-            u.t = std::min(a.t, o.t);
-            u.r = std::max(a.r, o.r);
-            u.b = std::max(a.b, o.b);
-            return u;
-        }
-    };
-
-    // A box as centre and half sizes. Empty boxes and boxes holding a NaN
-    // are marked: the first are never searched, the second always.
-    struct Box
-    {
-        explicit Box(const Extent& e)
-            : centre((e.l + e.r) / 2, (e.t + e.b) / 2)
-            , half((e.r - e.l) / 2, (e.b - e.t) / 2)
-            , magnitude(std::max({std::abs(e.l), std::abs(e.r), std::abs(e.t), std::abs(e.b)}))
-            , empty(e.l > e.r)
-        {
-        }
-        QPointF centre;
-        QPointF half;
-        qreal magnitude;
-        bool empty;
-    };
-
-    struct Query
-    {
-        int lo, hi;
-        QPointF A, c;
-        qreal L, length, magnitudeA;
-        qreal maxDistance;
-        int index;
-    };
-
-    // The square of an upper bound of the distance chordDistance can give
-    // any sample in the box: that of the corner farthest from the line (the
-    // distance is convex), widened by a margin that dwarfs the rounding of
-    // the formula. NaN for a box with a NaN sample, -1 for an empty one.
-    static qreal boundSquare(const Query& q, const Box& box)
-    {
-        if (box.empty)
-            return -1;
-        const QPointF p = box.centre - q.A;
-        const qreal cross = std::abs(p.x() * q.c.y() - p.y() * q.c.x())
-            + box.half.x() * std::abs(q.c.y()) + box.half.y() * std::abs(q.c.x());
-        const qreal rx = std::abs(p.x()) + box.half.x();
-        const qreal ry = std::abs(p.y()) + box.half.y();
-        const qreal magnitude = std::max(box.magnitude, q.magnitudeA);
-        const qreal far = cross / q.length + 1e-12 * (magnitude + 1);
-        return (far * far + 1e-12 * (rx * rx + ry * ry + magnitude * magnitude + 1)) * (1 + 1e-12);
-    }
-
-    void visit(Query& q, int node, int start, int end, qreal limit) const
-    {
-        if (end <= q.lo + 1 || start >= q.hi)
-            return;
-        if (limit < q.maxDistance * q.maxDistance)
-            return; // nothing in here can reach the best, let alone beat it
-        if (node >= leafCount) {
-            const int from = std::max(start, q.lo + 1);
-            const int to = std::min({end, q.hi, int(points.size())});
-            for (int k = from; k < to; k++) {
-                const qreal d = chordDistance(points[size_t(k)], q.A, q.c, q.L);
-                if (d > q.maxDistance || (d == q.maxDistance && k > q.index)) {
-                    q.maxDistance = d;
-                    q.index = k;
-                }
-            }
-            return;
-        }
-        const int middle = (start + end) / 2;
-        const qreal left = boundSquare(q, boxes[size_t(2 * node)]);
-        const qreal right = boundSquare(q, boxes[size_t(2 * node + 1)]);
-        // The more promising half first, so that the other is more often skipped.
-        if (right > left) {
-            visit(q, 2 * node + 1, middle, end, right);
-            visit(q, 2 * node, start, middle, left);
-        } else {
-            visit(q, 2 * node, start, middle, left);
-            visit(q, 2 * node + 1, middle, end, right);
-        }
-    }
-
-    std::vector<QPointF> points;
-    std::vector<Box> boxes;
-    int leafCount = 0;
-};
-
-} // namespace
 
 void BezierCurve::simplify(qreal tolerance, const QList<QPointF>& points, int first, int last,
                            QList<bool>& keep)
 {
     if (first < 0 || last >= points.size() || last >= keep.size() || first + 1 >= last)
         return;
-    const FarthestSample farthest(points);
-    // Each range's outcome depends only on its own ends, so the ranges can be
-    // worked through from a stack instead of recursing once per kept point.
-    std::vector<std::pair<int, int>> ranges;
-    ranges.emplace_back(first, last);
-    while (!ranges.empty()) {
-        const std::pair<int, int> range = ranges.back();
-        ranges.pop_back();
-        const int lo = range.first;
-        const int hi = range.second;
-        if (lo + 1 >= hi)
-            continue;
-        qreal maxDistance = 0;
-        int index = lo;
-        farthest.find(lo, hi, maxDistance, index);
-        if (maxDistance >= tolerance && index != lo) {
-            keep[index] = true;
-            ranges.emplace_back(index, hi);
-            ranges.emplace_back(lo, index);
-        }
+    std::vector<char> marks(size_t(points.size()), 0);
+    reducePoints(tolerance, std::vector<QPointF>(points.cbegin(), points.cend()), first, last, marks);
+    for (int k = first + 1; k < last; k++) {
+        if (marks[size_t(k)])
+            keep[k] = true;
     }
 }
 
 void BezierCurve::createCurve(const QList<QPointF>& points, const QList<qreal>& pressures)
+{
+    buildSegments(QVector<QPointF>(points.cbegin(), points.cend()),
+                  QVector<qreal>(pressures.cbegin(), pressures.cend()));
+}
+
+void BezierCurve::buildSegments(const QVector<QPointF>& points, const QVector<qreal>& pressures)
 {
     c1.clear();
     c2.clear();

@@ -103,6 +103,8 @@ public:
                                  int i2, QList<Intersection>& result);
 
 private:
+    void buildSegments(const QVector<QPointF>& points, const QVector<qreal>& pressures);
+
     QPointF origin;
     // Contiguous storage: outlines and hit tests walk these in order.
     QVector<QPointF> c1;

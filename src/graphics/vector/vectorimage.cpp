@@ -76,12 +76,16 @@ struct Box
         bottom = qMax(bottom, p.y());
     }
 
-    // Closed test: do the boxes come within margin of each other? A small
-    // relative slack absorbs rounding of the samples taken inside a box.
+    // Absorbs the rounding of samples taken inside the box.
+    double slack() const
+    {
+        return 1e-9 * (1.0 + qAbs(left) + qAbs(right) + qAbs(top) + qAbs(bottom));
+    }
+
+    // Closed test: do the boxes come within margin of each other?
     bool meets(const Box& other, double margin) const
     {
-        const double slack = 1e-9 * (1.0 + qAbs(left) + qAbs(right) + qAbs(top) + qAbs(bottom));
-        margin += slack;
+        margin += slack();
         return left - margin <= other.right && other.left <= right + margin
                && top - margin <= other.bottom && other.top <= bottom + margin;
     }
@@ -196,7 +200,7 @@ public:
     }
 
 private:
-    // Antialiasing and the rounding of the visible rectangle to whole units.
+    // Antialiasing and rounding.
     double slack() const { return 1.0 + 4.0 * pixel; }
 
     bool usable = false;
@@ -290,9 +294,9 @@ QDomElement VectorImage::createDomElement(QDomDocument& doc) const
 {
     QDomElement image = doc.createElement("image");
     image.setAttribute("type", "vector");
-    for (const BezierCurve& curve : curves)
+    for (const BezierCurve& curve : qAsConst(curves))
         image.appendChild(curve.createDomElement(doc));
-    for (const BezierArea& area : areas)
+    for (const BezierArea& area : qAsConst(areas))
         image.appendChild(area.createDomElement(doc));
     return image;
 }
@@ -318,13 +322,13 @@ void VectorImage::loadDomElement(const QDomElement& element)
     // area references in step with the curves that remain.
     QList<bool> unusable;
     unusable.reserve(curves.size());
-    for (int i = 0; i < curves.size(); ++i) {
-        unusable.append(!isUsableCurve(curves.at(i)));
-        if (unusable.last())
-            plainDebug().nospace() << "VectorImage - dropped curve " << i
-                                   << ": number out of range";
+    for (const BezierCurve& curve : qAsConst(curves))
+        unusable.append(!isUsableCurve(curve));
+    if (const int count = unusable.count(true)) {
+        plainDebug().nospace() << "VectorImage - dropped " << count
+                               << " curve(s) with numbers out of range";
+        removeCurves(unusable, false);
     }
-    removeCurves(unusable, false);
     clean();
     dropBrokenAreas();
     for (BezierArea& area : areas)
@@ -350,10 +354,10 @@ int VectorImage::getColourNumber(const QPointF& point) const
 
 bool VectorImage::usesColour(int colourNumber) const
 {
-    for (const BezierArea& area : areas)
+    for (const BezierArea& area : qAsConst(areas))
         if (area.getColourNumber() == colourNumber)
             return true;
-    for (const BezierCurve& curve : curves)
+    for (const BezierCurve& curve : qAsConst(curves))
         if (curve.getColourNumber() == colourNumber)
             return true;
     return false;
@@ -383,7 +387,7 @@ void VectorImage::clean()
 {
     QList<bool> empty;
     empty.reserve(curves.size());
-    for (const BezierCurve& curve : curves)
+    for (const BezierCurve& curve : qAsConst(curves))
         empty.append(curve.getVertexSize() == 0);
     removeCurves(empty, true);
 }
@@ -464,15 +468,16 @@ void VectorImage::removeCurves(const QList<bool>& drop, bool reportClean)
 
 void VectorImage::dropBrokenAreas()
 {
-    for (int i = 0; i < areas.size();) {
-        if (hasOnlyValidRefs(areas.at(i))) {
-            ++i;
-        } else {
-            plainDebug().nospace() << "VectorImage - dropped area " << i
-                                   << ": it refers to points that do not exist";
-            areas.removeAt(i);
-        }
-    }
+    QList<BezierArea> kept;
+    kept.reserve(areas.size());
+    for (const BezierArea& area : qAsConst(areas))
+        if (hasOnlyValidRefs(area))
+            kept.append(area);
+    if (kept.size() == areas.size())
+        return;
+    plainDebug().nospace() << "VectorImage - dropped " << areas.size() - kept.size()
+                           << " area(s) without a point or with references to missing points";
+    areas = kept;
 }
 
 // ---------------------------------------------------------------------------
@@ -499,7 +504,7 @@ void VectorImage::setSelected(int curveNumber, bool yes)
 
 void VectorImage::setSelected(int curveNumber, int vertexNumber, bool yes)
 {
-    if (curveNumber < 0 || curveNumber >= curves.size())
+    if (!isValidPoint(VertexRef(curveNumber, vertexNumber)))
         return;
     curves[curveNumber].setSelected(vertexNumber, yes);
     if (yes)
@@ -613,7 +618,7 @@ int VectorImage::getFirstSelectedArea() const
 void VectorImage::calculateSelectionRect()
 {
     selectionRect = QRectF(0, 0, 0, 0);
-    for (const BezierCurve& curve : curves)
+    for (const BezierCurve& curve : qAsConst(curves))
         if (curve.isPartlySelected())
             selectionRect |= curve.getBoundingRect();
 }
@@ -652,7 +657,7 @@ void VectorImage::deleteSelection()
     }
     QList<bool> selected;
     selected.reserve(curves.size());
-    for (const BezierCurve& curve : curves)
+    for (const BezierCurve& curve : qAsConst(curves))
         selected.append(curve.isSelected());
     removeCurves(selected, false);
     modification();
@@ -1059,8 +1064,9 @@ void VectorImage::addCurve(BezierCurve& newCurve, double scale)
     const int lastPoint = newCurve.getVertexSize() - 1;
     for (int s = 0; s < curves.size(); ++s) {
         const Box box = controlBox(curves.at(s));
-        if (box.distanceTo(newCurve.getVertex(-1)) > tolerance * (1 + 1e-9)
-            && box.distanceTo(newCurve.getVertex(lastPoint)) > tolerance * (1 + 1e-9))
+        const double reach = tolerance + box.slack();
+        if (box.distanceTo(newCurve.getVertex(-1)) > reach
+            && box.distanceTo(newCurve.getVertex(lastPoint)) > reach)
             continue;
         for (int k = 0; k < curves.at(s).getVertexSize(); ++k) {
             const QPointF a = curves.at(s).getVertex(k - 1);
@@ -1096,7 +1102,7 @@ void VectorImage::addCurve(BezierCurve& newCurve, double scale)
     // Existing strokes' ends onto the new stroke, and crossings between them.
     QVector<Box> boxes;
     boxes.reserve(curves.size());
-    for (const BezierCurve& curve : curves)
+    for (const BezierCurve& curve : qAsConst(curves))
         boxes.append(controlBox(curve));
     for (int p = 0; p < newCurve.getVertexSize(); ++p) {
         Box segment = segmentBox(newCurve, p);
@@ -1220,10 +1226,12 @@ void VectorImage::paintImage(QPainter& painter, bool simplified, bool showThinCu
     painter.setClipping(false);
     painter.setOpacity(1.0);
 
+    // The device in document units. Not rounded to whole units: at high zoom
+    // that would clip away the last pixel columns and rows of the device.
     QRectF visible;
     if (const QPaintDevice* device = painter.device()) {
         const QTransform toDocument = painter.worldTransform().inverted();
-        visible = QRectF(toDocument.mapRect(QRect(0, 0, device->width(), device->height())));
+        visible = toDocument.mapRect(QRectF(0, 0, device->width(), device->height()));
     }
     const Viewport viewport(painter.worldTransform(), visible);
 
@@ -1234,7 +1242,10 @@ void VectorImage::paintImage(QPainter& painter, bool simplified, bool showThinCu
             // outline, and such an area gets a plain fill only.
             const bool intact = hasOnlyValidRefs(area);
             rebuildOutline(area, !intact);
-            if (!viewport.mayShowArea(*this, area, intact, painter.pen().widthF()))
+            // The banded painter leaves its pen behind for the hatch of the
+            // next selected area, so in that mode every area is painted.
+            if (gradients != 2
+                && !viewport.mayShowArea(*this, area, intact, painter.pen().widthF()))
                 continue;
             const QColor colour = getColour(area.getColourNumber());
             if (intact && gradients == 2) {
@@ -1264,8 +1275,14 @@ void VectorImage::paintImage(QPainter& painter, bool simplified, bool showThinCu
 
     painter.setClipRect(visible);
     painter.setClipping(true);
-    for (const BezierCurve& curve : qAsConst(curves)) {
-        if (curve.getVertexSize() == 0 || !viewport.mayShowCurve(curve))
+    // Every stroke leaves the painter in the same state; the last one is
+    // always drawn so that the painter ends as if all had been.
+    int lastDrawable = curves.size() - 1;
+    while (lastDrawable >= 0 && curves.at(lastDrawable).getVertexSize() == 0)
+        --lastDrawable;
+    for (int i = 0; i <= lastDrawable; ++i) {
+        const BezierCurve& curve = curves.at(i);
+        if (curve.getVertexSize() == 0 || (i < lastDrawable && !viewport.mayShowCurve(curve)))
             continue;
         curve.drawPath(painter, object, selectionTransformation, simplified, showThinCurves,
                        opacity);

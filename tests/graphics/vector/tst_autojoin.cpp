@@ -10,6 +10,125 @@ bool near(const QPointF& a, const QPointF& b, double eps = 1e-6)
     return qAbs(a.x() - b.x()) <= eps && qAbs(a.y() - b.y()) <= eps;
 }
 
+double dist(const QPointF& a, const QPointF& b)
+{
+    return std::hypot(a.x() - b.x(), a.y() - b.y());
+}
+
+// The joining done plainly, every segment against every segment, without
+// the frame's early rejection of far strokes: both must give the same frame.
+void plainAddCurve(VectorImage& image, BezierCurve& stroke, double scale)
+{
+    const double T = qMax(stroke.getWidth() / scale, 3.0 / scale);
+    QList<Intersection> found;
+    for (int i = 0; i < stroke.getVertexSize(); ++i)
+        for (int j = i + 1; j < stroke.getVertexSize(); ++j) {
+            found.clear();
+            if (BezierCurve::findIntersection(stroke, i, stroke, j, found)) {
+                stroke.addPoint(i, found.first().t1);
+                ++i;
+                ++j;
+                stroke.addPoint(j, found.first().t2);
+                ++j;
+            }
+        }
+    const int last = stroke.getVertexSize() - 1;
+    if (dist(stroke.getVertex(-1), stroke.getVertex(last)) < T)
+        stroke.setLastVertex(stroke.getVertex(-1));
+    auto zone = [&](QPointF a, QPointF b) { return 2 * std::sqrt(dist(a, b) * dist(a, b) / 4 + T * T); };
+    for (int s = 0; s < image.curves.size(); ++s)
+        for (int k = 0; k < image.curves.at(s).getVertexSize(); ++k) {
+            const QPointF a = image.curves.at(s).getVertex(k - 1);
+            const QPointF b = image.curves.at(s).getVertex(k);
+            const double z = zone(a, b);
+            for (int end : {-1, last}) {
+                const QPointF e = stroke.getVertex(end);
+                QPointF to = e;
+                qreal t = -1;
+                if (dist(e, a) <= 0.2 * T)
+                    to = a;
+                else if (dist(e, b) <= 0.2 * T)
+                    to = b;
+                else if (dist(e, a) + dist(e, b) <= 3 * z) {
+                    QPointF q;
+                    if (BezierCurve::findDistance(image.curves.at(s), k, e, q, t) < T)
+                        to = q;
+                    else
+                        continue;
+                } else
+                    continue;
+                end == -1 ? stroke.setOrigin(to) : stroke.setLastVertex(to);
+                if (t >= 0)
+                    image.addPoint(s, k, t);
+            }
+        }
+    for (int p = 0; p < stroke.getVertexSize(); ++p)
+        for (int q = 0; q < image.curves.size(); ++q) {
+            const QPointF a = stroke.getVertex(p - 1);
+            const QPointF b = stroke.getVertex(p);
+            const double z = zone(a, b);
+            for (bool origin : {true, false}) {
+                BezierCurve& other = image.curves[q];
+                const QPointF e = other.getVertex(origin ? -1 : other.getVertexSize() - 1);
+                QPointF to;
+                bool insert = false;
+                if (0.2 * T > dist(e, a))
+                    to = a;
+                else if (0.2 * T > dist(e, b))
+                    to = b;
+                else if (3 * z > dist(e, a) + dist(e, b)) {
+                    qreal t;
+                    if (!(BezierCurve::findDistance(stroke, p, e, to, t) < T))
+                        continue;
+                    insert = true;
+                } else
+                    continue;
+                origin ? other.setOrigin(to) : other.setLastVertex(to);
+                if (insert)
+                    stroke.addPoint(p, to);
+            }
+            for (int m = 0; m < image.curves.at(q).getVertexSize(); ++m) {
+                found.clear();
+                if (!BezierCurve::findIntersection(stroke, p, image.curves.at(q), m, found))
+                    continue;
+                const QPointF x = found.first().point;
+                if (dist(x, stroke.getVertex(p - 1)) <= 0.1 * T)
+                    stroke.setVertex(p - 1, x);
+                else if (dist(x, stroke.getVertex(p)) <= 0.1 * T)
+                    stroke.setVertex(p, x);
+                else
+                    stroke.addPoint(p, found.first().t1);
+                if (dist(x, image.curves.at(q).getVertex(m - 1)) <= 0.1 * T)
+                    image.curves[q].setVertex(m - 1, x);
+                else if (dist(x, image.curves.at(q).getVertex(m)) <= 0.1 * T)
+                    image.curves[q].setVertex(m, x);
+                else
+                    image.addPoint(q, m, found.first().t2);
+            }
+        }
+    image.curves.append(stroke);
+}
+
+bool sameFrame(const VectorImage& a, const VectorImage& b)
+{
+    if (a.curves.size() != b.curves.size() || a.areas.size() != b.areas.size())
+        return false;
+    for (int c = 0; c < a.curves.size(); ++c) {
+        const BezierCurve& x = a.curves.at(c);
+        const BezierCurve& y = b.curves.at(c);
+        if (x.getVertexSize() != y.getVertexSize() || x.getVertex(-1) != y.getVertex(-1))
+            return false;
+        for (int i = 0; i < x.getVertexSize(); ++i)
+            if (x.getVertex(i) != y.getVertex(i) || x.getC1(i) != y.getC1(i)
+                || x.getC2(i) != y.getC2(i))
+                return false;
+    }
+    for (int i = 0; i < a.areas.size(); ++i)
+        if (a.areas.at(i).vertex != b.areas.at(i).vertex)
+            return false;
+    return true;
+}
+
 } // namespace
 
 class TestAutoJoin : public QObject
@@ -207,6 +326,37 @@ private slots:
                 loop << VertexRef(c - 1, image.curves.at(c - 1).getVertexSize() - 1);
             image.addArea(BezierArea(loop, 1));
             VERIFY_AREA_REFS(image);
+        }
+    }
+
+    void sameAsJoiningEverySegment()
+    {
+        QRandomGenerator random(23);
+        VectorImage fast(nullptr);
+        VectorImage plain(nullptr);
+        for (int round = 0; round < 60; ++round) {
+            QList<QPointF> points;
+            QList<qreal> pressures;
+            QPointF p(random.bounded(300.0), random.bounded(300.0));
+            const int count = 2 + random.bounded(10);
+            for (int k = 0; k < count; ++k) {
+                points << p;
+                pressures << 0.5;
+                p += QPointF(random.bounded(50.0) - 25, random.bounded(50.0) - 25);
+            }
+            BezierCurve stroke(points, pressures, 0.0);
+            stroke.setWidth(random.bounded(12.0));
+            BezierCurve copy = stroke;
+            const double scale = 0.25 + random.bounded(3.0);
+            fast.addCurve(stroke, scale);
+            plainAddCurve(plain, copy, scale);
+            if (round % 5 == 0) {
+                const int c = fast.curves.size() - 1;
+                const BezierArea area(refs({{c, -1}, {c, 0}}), 1);
+                fast.addArea(area);
+                plain.addArea(area);
+            }
+            QVERIFY2(sameFrame(fast, plain), qPrintable(QString("round %1").arg(round)));
         }
     }
 };

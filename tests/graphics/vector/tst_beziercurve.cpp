@@ -15,6 +15,7 @@ private slots:
     void polylineConstructor();
     void accessorsAndSetters();
     void setterBounds();
+    void badNumbersAreHarmless();
     void addPointByParameter();
     void addPointByPosition();
     void addPointFlagsAndPressure_data();
@@ -158,6 +159,39 @@ void TestBezierCurve::setterBounds()
     bare.setLastVertex(QPointF(1, 1));
     QCOMPARE(bare.getVertex(-1), QPointF(4, 4));
     QCOMPARE(bare.getVertexSize(), 0);
+}
+
+void TestBezierCurve::badNumbersAreHarmless()
+{
+    // Numbers may come from a damaged file through an area: answer a
+    // default rather than read outside the lists.
+    BezierCurve curve = threeVertexCurve();
+    QCOMPARE(curve.getVertex(3), QPointF());
+    QCOMPARE(curve.getVertex(-2), QPointF());
+    QCOMPARE(curve.getC1(-1), QPointF());
+    QCOMPARE(curve.getC2(3), QPointF());
+    QCOMPARE(curve.getPressure(4), 0.5);
+    QCOMPARE(curve.getPressure(-1), 0.5);
+    QVERIFY(!curve.isSelected(3));
+    QVERIFY(!curve.isSelected(-2));
+    curve.setSelected(3, true);
+    curve.setSelected(-2, true);
+    QVERIFY(!curve.isPartlySelected());
+    QCOMPARE(curve.getPointOnCubic(3, 0.5), QPointF());
+
+    QPointF nearest(1, 1);
+    qreal t = 0.5;
+    QVERIFY(BezierCurve::findDistance(curve, 3, QPointF(0, 0), nearest, t) > 1e100);
+    QVERIFY(BezierCurve::findDistance(curve, -1, QPointF(0, 0), nearest, t) > 1e100);
+    QList<Intersection> result;
+    QVERIFY(!BezierCurve::findIntersection(curve, 3, curve, 0, result));
+    QVERIFY(!BezierCurve::findIntersection(curve, 0, curve, -1, result));
+    QVERIFY(result.isEmpty());
+
+    BezierCurve bare;
+    bare.removeVertex(-1); // nothing to promote
+    QCOMPARE(bare.getVertexSize(), 0);
+    QCOMPARE(bare.getVertex(-1), QPointF(0, 0));
 }
 
 void TestBezierCurve::addPointByParameter()
@@ -599,6 +633,15 @@ void TestBezierCurve::paintSelectionHighlight()
     QCOMPARE(image.pixel(60, 43), qRgb(255, 0, 0)); // the 20 pixel wide stroke
     QCOMPARE(image.pixel(60, 57), qRgb(255, 0, 0));
     QCOMPARE(qAlpha(image.pixel(60, 62)), 0);
+
+    // A turned view: the highlight keeps its 1.5 device pixels (the view's
+    // horizontal factor alone would be 0 here).
+    QPainter turned(&image);
+    turned.rotate(90);
+    turned.scale(2, 2);
+    curve.drawPath(turned, redPalette(), QTransform(), false, false, 1.0);
+    QCOMPARE(turned.pen().widthF(), 0.75);
+    turned.end();
 
     // Not wholly selected: no highlight.
     curve.setSelected(0, false);

@@ -229,7 +229,9 @@ private slots:
     // onto part of a frame must still show exactly that part of it.
     void partialViewMatchesWholePicture_data()
     {
-        areaInPaletteColour_data();
+        QTest::addColumn<int>("gradients");
+        QTest::newRow("plain") << 0;
+        QTest::newRow("bands") << 2;
     }
 
     void partialViewMatchesWholePicture()
@@ -270,12 +272,41 @@ private slots:
                 image.outputImage(&part, part.size(), view, false, true, 1.0, true, gradients);
                 QImage whole(800, 800, QImage::Format_ARGB32_Premultiplied);
                 image.outputImage(&whole, whole.size(), view, false, true, 1.0, true, gradients);
-                const QImage crop = whole.copy(0, 0, 64, 64);
-                int count = 0, worst = 0;
-                for (int y = 0; y < 64; ++y) for (int x = 0; x < 64; ++x) { QRgb a = part.pixel(x,y), b = crop.pixel(x,y); int d = qMax(qMax(qAbs(qRed(a)-qRed(b)), qAbs(qGreen(a)-qGreen(b))), qMax(qAbs(qBlue(a)-qBlue(b)), qAbs(qAlpha(a)-qAlpha(b)))); if (d) { ++count; worst = qMax(worst, d);} }
-                qDebug() << "DIFF" << corner << zoom << count << worst;
+                QCOMPARE(part, whole.copy(0, 0, 64, 64));
             }
         }
+    }
+
+    // Leaving out what lies outside the view must keep what reaches into it:
+    // wide pens, variable-width outlines and soft edges from just outside.
+    void edgesReachingIntoTheView_data()
+    {
+        areaInPaletteColour_data();
+    }
+
+    void edgesReachingIntoTheView()
+    {
+        QFETCH(int, gradients);
+        VectorImage image(&document);
+        addSquare(image, -100, -100, 300, 0);            // under everything
+        addSquare(image, 66, 10, 40, 1, true, 12);       // soft edge from the right
+        BezierCurve pen = straightCurve({QPointF(10, -4), QPointF(50, -4)}, 1);
+        pen.setWidth(10);                                // reaches row 0
+        image.curves.append(pen);
+        BezierCurve brush({QPointF(10, 72), QPointF(30, 72), QPointF(50, 72)},
+                          {1.0, 1.0, 1.0}, 0.0);
+        brush.setWidth(10);                              // outline reaches row 62
+        brush.setVariableWidth(true);
+        brush.setInvisibility(false);
+        brush.setColourNumber(1);
+        image.curves.append(brush);
+        const QImage picture = render(image, 64, gradients);
+        QCOMPARE(at(picture, 30, 0), kBlue);
+        QCOMPARE(at(picture, 30, 63), kBlue);
+        if (gradients >= 2)
+            QVERIFY(qBlue(picture.pixel(63, 30)) > 0);
+        else
+            QCOMPARE(at(picture, 63, 30), kRed);
     }
 };
 

@@ -420,10 +420,11 @@ void Gradient::paint5(QPainter& painter, VectorImage* image, int areaIndex, int 
 
     // The bitmap at a work scale s (work pixel = device pixel x s): the
     // path's bounds widened by the pen width and the blur radius, as the
-    // drawing and the blur would grow it, cut to what can show.
+    // drawing and the blur would grow it; when cut, only what can show and
+    // the margin that the blur needs around it.
     QPen pen;
     int radius = 0;
-    const auto bitmapRect = [&](qreal s) {
+    const auto bitmapRect = [&](qreal s, bool cut) {
         pen = QPen(QBrush(colour), F * s, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
         radius = blurred ? qRound(0.5 * (0.9 * F * s)) : 0;
         const int w = pen.width();
@@ -431,12 +432,14 @@ void Gradient::paint5(QPainter& painter, VectorImage* image, int areaIndex, int 
         QRect rect = qt4Rect(bounds.adjusted(-w, -w, w, w));
         if (radius >= 1)
             rect.adjust(-radius, -radius, radius, radius);
-        const int m = marginFor(radius);
+        if (!cut)
+            return rect;
+        const int margin = marginFor(radius);
         const QRectF shown(visible.topLeft() * s, visible.size() * s);
-        const QRect shownRect(QPoint(int(std::floor(shown.left())) - m,
-                                     int(std::floor(shown.top())) - m),
-                              QPoint(int(std::ceil(shown.right())) + m,
-                                     int(std::ceil(shown.bottom())) + m));
+        const QRect shownRect(QPoint(int(std::floor(shown.left())) - margin,
+                                     int(std::floor(shown.top())) - margin),
+                              QPoint(int(std::ceil(shown.right())) + margin,
+                                     int(std::ceil(shown.bottom())) + margin));
         return rect & shownRect;
     };
     const auto pixels = [](const QRect& r) { return qint64(r.width()) * r.height(); };
@@ -444,10 +447,18 @@ void Gradient::paint5(QPainter& painter, VectorImage* image, int areaIndex, int 
     qreal s = 1.0;
     if (blurred && qRound(0.45 * F) > maxBlurRadius)
         s = maxBlurRadius / (0.45 * F);
-    QRect rect = bitmapRect(s);
+    if (!bitmapRect(s, false).intersects(
+            QRectF(visible.topLeft() * s, visible.size() * s).toAlignedRect()))
+        return; // nothing of it can show
+    // The exponential blur's integer state keeps a faint trace of everything
+    // before it along a row or column, so its bitmap is cut only when it
+    // would be too large; the other modes give the same pixels either way.
+    QRect rect = bitmapRect(s, false);
+    if (mode != 3 || s < 1.0 || pixels(rect) > maxBitmapPixels)
+        rect = bitmapRect(s, true);
     for (int tries = 0; tries < 8 && pixels(rect) > maxBitmapPixels; tries++) {
         s *= 0.95 * std::sqrt(double(maxBitmapPixels) / pixels(rect));
-        rect = bitmapRect(s);
+        rect = bitmapRect(s, true);
     }
     if (rect.isEmpty() || pixels(rect) > maxBitmapPixels)
         return;

@@ -269,8 +269,8 @@ private slots:
         QCOMPARE(greenShare(out, 200 + int(3 * F), 200), 0.0);
     }
 
-    // An area over nothing but itself is clipped to its own outline, so its
-    // soft edge lies inside; the fringe of an area over another stays on it.
+    // An area over nothing but itself is clipped to its own outline; the
+    // fringe of an area over another stays on that area.
     void blurConfinedToClip_data()
     {
         QTest::addColumn<int>("mode");
@@ -431,8 +431,8 @@ private slots:
         QCOMPARE(qAlpha(out.pixel(200, 150)), 0); // the hollow stays empty
     }
 
-    // Painting is cut to what the device shows: a small device shows the
-    // same pixels as the same corner of a larger one.
+    // The bitmap is cut to what the device shows only where that changes no
+    // pixel: a small device shows the same as the same corner of a larger one.
     void cutToDevice_data()
     {
         QTest::addColumn<int>("mode");
@@ -454,9 +454,7 @@ private slots:
         const QImage small = f.render(view, mode, QSize(130, 120));
         QPoint where;
         const int diff = maxDifference(small, large.copy(0, 0, 130, 120), &where);
-        // The exponential filter's integer state keeps a trace of where it
-        // started; the others give the same pixels.
-        QVERIFY2(diff <= (mode == 3 ? 2 : 0),
+        QVERIFY2(diff == 0,
                  qPrintable(QString("%1 at %2, %3").arg(diff).arg(where.x()).arg(where.y())));
     }
 
