@@ -29,22 +29,30 @@ constexpr int bitmapLayers = 3;
 constexpr int vectorLayers = 2;
 constexpr int drawings = 8;
 
+// Line art with a few filled shapes, the kind of frame an animator draws.
 QImage drawing(QRandomGenerator& random)
 {
     QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    for (int stroke = 0; stroke < 60; ++stroke) {
-        QPainterPath path(QPointF(random.bounded(1920), random.bounded(1080)));
-        for (int i = 0; i < 6; ++i)
-            path.quadTo(random.bounded(1920), random.bounded(1080), random.bounded(1920), random.bounded(1080));
-        painter.setPen(QPen(QColor::fromRgb(random.generate() | 0xff000000u), 2 + random.bounded(14),
-                            Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QPointF centre(400 + random.bounded(1100), 250 + random.bounded(580));
+    for (int shape = 0; shape < 6; ++shape) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgb(random.generate() | 0xff000000u));
+        painter.drawEllipse(centre + QPointF(random.bounded(600) - 300, random.bounded(400) - 200),
+                            40 + random.bounded(160), 40 + random.bounded(160));
+    }
+    for (int stroke = 0; stroke < 40; ++stroke) {
+        QPainterPath path(centre + QPointF(random.bounded(800) - 400, random.bounded(500) - 250));
+        for (int i = 0; i < 4; ++i)
+            path.quadTo(centre + QPointF(random.bounded(800) - 400, random.bounded(500) - 250),
+                        centre + QPointF(random.bounded(800) - 400, random.bounded(500) - 250));
+        painter.setPen(QPen(QColor(20, 20, 30), 2 + random.bounded(4), Qt::SolidLine, Qt::RoundCap,
+                            Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
         painter.drawPath(path);
     }
-    painter.fillRect(QRect(random.bounded(1500), random.bounded(700), 300, 200),
-                     QColor::fromRgb(random.generate() | 0xff000000u));
     return image;
 }
 
@@ -160,7 +168,7 @@ void BM_OpenDocument(benchmark::State& state)
 
 void settings(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)
+    benchmark->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)
         ->UseRealTime();
 }
 

@@ -83,23 +83,21 @@ void BM_AddCurve(benchmark::State& state)
 }
 BENCHMARK(BM_AddCurve)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
-void BM_GetCurvesCloseTo(benchmark::State& state)
+// The pick queries of the move, smudge and eraser tools on 2,000 strokes.
+template <typename Query>
+void BM_Pick(benchmark::State& state, Query query)
 {
     const VectorImage image = strokeFrame(2000, 20, 3);
     QRandomGenerator random(4);
     for (auto _ : state)
-        benchmark::DoNotOptimize(image.getCurvesCloseTo(randomPoint(random), 6.0));
+        benchmark::DoNotOptimize(query(image, randomPoint(random)));
 }
-BENCHMARK(BM_GetCurvesCloseTo)->Unit(benchmark::kMicrosecond);
-
-void BM_GetVerticesCloseTo(benchmark::State& state)
-{
-    const VectorImage image = strokeFrame(2000, 20, 3);
-    QRandomGenerator random(4);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(image.getVerticesCloseTo(randomPoint(random), 6.0));
-}
-BENCHMARK(BM_GetVerticesCloseTo)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Pick, getCurvesCloseTo, [](const VectorImage& image, const QPointF& p) {
+    return image.getCurvesCloseTo(p, 6.0).size();
+})->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Pick, getVerticesCloseTo, [](const VectorImage& image, const QPointF& p) {
+    return image.getVerticesCloseTo(p, 6.0).size();
+})->Unit(benchmark::kMicrosecond);
 
 // Writing and reading a frame file of N strokes of 20 segments.
 void BM_WriteVec(benchmark::State& state)

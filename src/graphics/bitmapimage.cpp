@@ -8,6 +8,10 @@
 #include <memory>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "blur.h"
 #include "plaindebug.h"
 #include "qt4rect.h"
@@ -36,6 +40,76 @@ inline QRgb byteMul(QRgb x, uint a)
     x = (x + ((x >> 8) & 0xff00ff) + 0x800080);
     x &= 0xff00ff00;
     return x | t;
+}
+
+// The first x in [from, to] with line[x] != value, scanning right (or left
+// for skipLeft), or one past the end of the range when there is none.
+int skipRight(const QRgb* line, int from, int to, QRgb value)
+{
+    int x = from;
+#ifdef __SSE2__
+    const __m128i v = _mm_set1_epi32(int(value));
+    for (; x + 3 <= to; x += 4) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
+        const int same = _mm_movemask_epi8(_mm_cmpeq_epi32(c, v));
+        if (same != 0xffff)
+            return x + __builtin_ctz(~same & 0xffff) / 4;
+    }
+#endif
+    while (x <= to && line[x] == value)
+        ++x;
+    return x;
+}
+
+int skipLeft(const QRgb* line, int from, int to, QRgb value)
+{
+    int x = from;
+#ifdef __SSE2__
+    const __m128i v = _mm_set1_epi32(int(value));
+    for (; x - 3 >= to; x -= 4) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x - 3));
+        const int same = _mm_movemask_epi8(_mm_cmpeq_epi32(c, v));
+        if (same != 0xffff)
+            return x - 3 + (31 - __builtin_clz(~same & 0xffff)) / 4;
+    }
+#endif
+    while (x >= to && line[x] == value)
+        --x;
+    return x;
+}
+
+// Source-over of one premultiplied colour onto pixels [x0, x1] of a line.
+void blendSpan(QRgb* line, int x0, int x1, QRgb value)
+{
+    const uint inverseAlpha = 255 - qAlpha(value);
+    int x = x0;
+    if (inverseAlpha == 0) {
+#ifdef __SSE2__
+        const __m128i v = _mm_set1_epi32(int(value));
+        for (; x + 3 <= x1; x += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x), v);
+#endif
+        for (; x <= x1; ++x)
+            line[x] = value;
+        return;
+    }
+#ifdef __SSE2__
+    const __m128i colour = _mm_set1_epi32(int(value));
+    const __m128i mask = _mm_set1_epi32(0x00ff00ff);
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i factor = _mm_set1_epi16(short(inverseAlpha));
+    for (; x + 3 <= x1; x += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
+        __m128i ag = _mm_mullo_epi16(_mm_srli_epi16(d, 8), factor);
+        __m128i rb = _mm_mullo_epi16(_mm_and_si128(d, mask), factor);
+        rb = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), half), 8);
+        ag = _mm_andnot_si128(mask, _mm_add_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), half));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x),
+                         _mm_add_epi32(colour, _mm_or_si128(ag, rb)));
+    }
+#endif
+    for (; x <= x1; ++x)
+        line[x] = value + byteMul(line[x], inverseAlpha);
 }
 
 } // namespace
@@ -468,11 +542,22 @@ void BitmapImage::floodFill(BitmapImage* target, BitmapImage* fill, QPoint seed,
         auto fillRun = [&](int x, int y, int dy, int parent0, int parent1) {
             const QRgb* colours = colourRow(y);
             uchar* filled = markRow(y);
+            // Whole stretches of the seed colour go by in blocks.
             int l = x, r = x;
-            while (l > 0 && matches(colours[l - 1]))
-                --l;
-            while (r < bw - 1 && matches(colours[r + 1]))
-                ++r;
+            for (;;) {
+                l = skipLeft(colours, l - 1, 0, seedColour) + 1;
+                if (l > 0 && matches(colours[l - 1]))
+                    --l;
+                else
+                    break;
+            }
+            for (;;) {
+                r = skipRight(colours, r + 1, bw - 1, seedColour) - 1;
+                if (r < bw - 1 && matches(colours[r + 1]))
+                    ++r;
+                else
+                    break;
+            }
             // The run's line also covers the two pixels that stopped it.
             const int lineFrom = l > 0 ? l - 1 : l;
             const int lineTo = r < bw - 1 ? r + 1 : r;
@@ -549,19 +634,14 @@ void BitmapImage::floodFill(BitmapImage* target, BitmapImage* fill, QPoint seed,
     // with the painter's own rounding.
     QImage& picture = *fill->image;
     const QPoint offset = bounds.topLeft() - fill->boundaries.topLeft();
-    const uint inverseAlpha = 255 - qAlpha(value);
+    uchar* bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
     for (const Stretch& s : painted) {
         const int y = s.y + offset.y();
         const int x0 = std::max(s.x0 + offset.x(), 0);
         const int x1 = std::min(s.x1 + offset.x(), picture.width() - 1);
         if (y < 0 || y >= picture.height() || x0 > x1)
             continue;
-        QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        if (inverseAlpha == 0) {
-            std::fill(line + x0, line + x1 + 1, value);
-        } else {
-            for (int x = x0; x <= x1; ++x)
-                line[x] = value + byteMul(line[x], inverseAlpha);
-        }
+        blendSpan(reinterpret_cast<QRgb*>(bits + y * stride), x0, x1, value);
     }
 }

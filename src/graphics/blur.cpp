@@ -430,46 +430,42 @@ __attribute__((target("avx2"))) void stackBlockAvx2(const uchar* in, size_t inSt
     }
 }
 
-// The sweep of lanes [0, result) line after line, states in memory: for
-// long lines, where reading each line in order matters most.
-__attribute__((target("avx2"))) int stackRowsAvx2(const uchar* in, size_t inStride, uchar* out,
-                                                  size_t outStride, int count, int n, int r,
-                                                  int32_t* st, int32_t* tt, const Divider& div)
+// One step of lanes [0, result) of a long line, states in memory.
+__attribute__((target("avx2"))) int stackStepAvx2(const uchar* leaving, const uchar* entering,
+                                                  const uchar* next, uchar* out,
+                                                  StackLanes<int32_t> lanes, int n,
+                                                  const Divider& div)
 {
     const __m256i factor = _mm256_set1_epi64x(int64_t(div.factor));
     const __m128i shift = _mm_cvtsi32_si128(div.shift);
     const __m128i shiftOdd = _mm_cvtsi32_si128(div.shift - 32);
-    const int n16 = n & ~15;
-    for (int j = 0; j < count; ++j) {
-        const uchar* leaving = in + size_t(std::max(j - r, 0)) * inStride;
-        const uchar* entering = in + size_t(std::min<int64_t>(int64_t(j) + r + 1, count - 1)) * inStride;
-        const uchar* next = in + size_t(std::min(j + 1, count - 1)) * inStride;
-        uchar* o = out + size_t(j) * outStride;
-        for (int i = 0; i < n16; i += 16) {
-            __m256i s0v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(st + i));
-            __m256i s1v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(st + i + 8));
-            __m256i t0v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tt + i));
-            __m256i t1v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tt + i + 8));
-            const __m256i q0 = divide8(s0v, factor, shift, shiftOdd);
-            const __m256i q1 = divide8(s1v, factor, shift, shiftOdd);
-            const __m256i e0 = load8(entering + i), e1 = load8(entering + i + 8);
-            const __m256i l0 = load8(leaving + i), l1 = load8(leaving + i + 8);
-            const __m256i c0 = load8(next + i), c1 = load8(next + i + 8);
-            s0v = _mm256_add_epi32(s0v, _mm256_add_epi32(t0v, e0));
-            s1v = _mm256_add_epi32(s1v, _mm256_add_epi32(t1v, e1));
-            t0v = _mm256_add_epi32(t0v, _mm256_add_epi32(_mm256_sub_epi32(e0, c0), _mm256_sub_epi32(l0, c0)));
-            t1v = _mm256_add_epi32(t1v, _mm256_add_epi32(_mm256_sub_epi32(e1, c1), _mm256_sub_epi32(l1, c1)));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(st + i), s0v);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(st + i + 8), s1v);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(tt + i), t0v);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(tt + i + 8), t1v);
-            const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(q0, q1), 0xD8);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i),
-                             _mm_packus_epi16(_mm256_castsi256_si128(words),
-                                              _mm256_extracti128_si256(words, 1)));
-        }
+    int32_t* st = lanes.s;
+    int32_t* tt = lanes.t;
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m256i s0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(st + i));
+        __m256i s1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(st + i + 8));
+        __m256i t0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tt + i));
+        __m256i t1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tt + i + 8));
+        const __m256i q0 = divide8(s0, factor, shift, shiftOdd);
+        const __m256i q1 = divide8(s1, factor, shift, shiftOdd);
+        const __m256i e0 = load8(entering + i), e1 = load8(entering + i + 8);
+        const __m256i l0 = load8(leaving + i), l1 = load8(leaving + i + 8);
+        const __m256i c0 = load8(next + i), c1 = load8(next + i + 8);
+        s0 = _mm256_add_epi32(s0, _mm256_add_epi32(t0, e0));
+        s1 = _mm256_add_epi32(s1, _mm256_add_epi32(t1, e1));
+        t0 = _mm256_add_epi32(t0, _mm256_add_epi32(_mm256_sub_epi32(e0, c0), _mm256_sub_epi32(l0, c0)));
+        t1 = _mm256_add_epi32(t1, _mm256_add_epi32(_mm256_sub_epi32(e1, c1), _mm256_sub_epi32(l1, c1)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(st + i), s0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(st + i + 8), s1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(tt + i), t0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(tt + i + 8), t1);
+        const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(q0, q1), 0xD8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_packus_epi16(_mm256_castsi256_si128(words),
+                                          _mm256_extracti128_si256(words, 1)));
     }
-    return n16;
+    return i;
 }
 
 __attribute__((target("avx2"))) int stackAccumulateAvx2(const uchar* line, int32_t* prefix,
@@ -490,17 +486,14 @@ __attribute__((target("avx2"))) int stackAccumulateAvx2(const uchar* line, int32
 // One stack blur along a run of `count` lines of n lanes each: line(j) reads
 // input line j, output(j) gives where output line j goes. The input and the
 // output must not overlap.
-// One stack blur of lanes [0, n) along `count` lines: line j of the input
-// starts at in + j * inStride, of the output at out + j * outStride (the two
-// must not overlap).
-template <typename Sum>
-void stackSweep(const uchar* in, size_t inStride, uchar* out, size_t outStride, int count, int n,
-                int r, const Divider& div, StackLanes<Sum> lanes, bool vector)
+// The states of lanes [0, n) at position 0 of lines 0 .. count - 1, where
+// line(j) reads line j (only lines up to min(r, count - 1) are read). Edges
+// clamp: the left half of the window (offsets -r..0) is all line 0; on the
+// right the weights r, r - 1, ... 1 are running sums of running sums, and
+// past the last line the samples repeat it.
+template <typename Sum, typename Line>
+void stackStart(Line line, int count, int n, int r, StackLanes<Sum> lanes, bool vector)
 {
-    auto line = [&](int64_t j) { return in + size_t(j) * inStride; };
-    // Window sums at position 0, edges clamped. Left half (offsets -r..0):
-    // all sample 0. Right half: the weights r, r - 1, ... 1 are running sums
-    // of running sums; past the last line the samples repeat it.
     Sum* prefix = lanes.t; // the in-sum while starting
     std::fill(lanes.s, lanes.s + n, Sum(0));
     std::fill(prefix, prefix + n, Sum(0));
@@ -515,10 +508,11 @@ void stackSweep(const uchar* in, size_t inStride, uchar* out, size_t outStride, 
 #endif
         stackAccumulate(line(j), prefix, lanes.s, done, n);
     }
+    Q_UNUSED(vector);
     const int64_t repeats = int64_t(r) - direct;
     const int64_t leftWeight = (int64_t(r) + 1) * (int64_t(r) + 2) / 2;
     const uchar* first = line(0);
-    const uchar* last = line(count - 1);
+    const uchar* last = line(direct);
     for (int i = 0; i < n; ++i) {
         int64_t s = int64_t(lanes.s[i]) + int64_t(first[i]) * leftWeight;
         int64_t sum = prefix[i];
@@ -529,57 +523,91 @@ void stackSweep(const uchar* in, size_t inStride, uchar* out, size_t outStride, 
         lanes.s[i] = Sum(s);
         lanes.t[i] = Sum(sum - (int64_t(r) + 1) * first[i]);
     }
+}
 
+// Output line j of a sweep whose lines are read by line(k).
+template <typename Sum, typename Line>
+void stackOutput(Line line, int j, int count, uchar* out, int n, int r, const Divider& div,
+                 StackLanes<Sum> lanes, bool vector)
+{
+    const uchar* leaving = line(std::max(j - r, 0));
+    const uchar* entering = line(int(std::min<int64_t>(int64_t(j) + r + 1, count - 1)));
+    const uchar* next = line(std::min(j + 1, count - 1));
     int done = 0;
 #ifdef TARVIK_BLUR_AVX2
     if constexpr (sizeof(Sum) == 4) {
-        if (vector && n > kTileLanes) {
-            done = stackRowsAvx2(in, inStride, out, outStride, count, n, r, lanes.s, lanes.t, div);
-        } else if (vector) {
-            for (; done + 16 <= n; done += 16)
-                stackBlockAvx2(in + done, inStride, out + done, outStride, count, r,
-                               lanes.s + done, lanes.t + done, div);
-        }
+        if (vector)
+            done = stackStepAvx2(leaving, entering, next, out, lanes, n, div);
     }
 #endif
     Q_UNUSED(vector);
-    if (done == n)
-        return;
-    for (int j = 0; j < count; ++j)
-        stackStep(line(std::max(j - r, 0)), line(std::min<int64_t>(int64_t(j) + r + 1, count - 1)),
-                  line(std::min(j + 1, count - 1)), out + size_t(j) * outStride, lanes, done, n,
-                  div);
+    stackStep(leaving, entering, next, out, lanes, done, n, div);
 }
 
+// The horizontal pass of one band tile: w lines of kTileLanes lanes.
+template <typename Sum>
+void stackTile(const uchar* in, uchar* out, int w, int r, const Divider& div,
+               StackLanes<Sum> lanes, bool vector)
+{
+    auto line = [&](int j) { return in + size_t(j) * kTileLanes; };
+    stackStart<Sum>(line, w, kTileLanes, r, lanes, vector);
+#ifdef TARVIK_BLUR_AVX2
+    if constexpr (sizeof(Sum) == 4) {
+        if (vector) {
+            for (int a = 0; a < kTileLanes; a += 16)
+                stackBlockAvx2(in + a, kTileLanes, out + a, kTileLanes, w, r, lanes.s + a,
+                               lanes.t + a, div);
+            return;
+        }
+    }
+#endif
+    for (int j = 0; j < w; ++j)
+        stackOutput<Sum>(line, j, w, out + size_t(j) * kTileLanes, kTileLanes, r, div, lanes,
+                         vector);
+}
+
+// The horizontal pass goes band by band into a ring of rows, and the
+// vertical pass follows it as soon as the rows its window needs are there:
+// scratch memory stays a few rows deep (2r + 2 + a band, at most the image).
 template <typename Sum>
 bool stackblurWith(QImage& image, int r, const Divider& div, bool vector)
 {
     const int w = image.width();
     const int h = image.height();
     const int n = 4 * w;
-    // The horizontal pass's averages are bytes again: one packed plane.
-    std::unique_ptr<uint32_t[]> plane(new (std::nothrow) uint32_t[size_t(w) * size_t(h)]);
+    const int ringRows = int(std::min<int64_t>(2 * int64_t(r) + 2 + kBand, h));
+    std::unique_ptr<uint32_t[]> ring(new (std::nothrow) uint32_t[size_t(w) * size_t(ringRows)]);
     std::unique_ptr<uint32_t[]> tileIn(new (std::nothrow) uint32_t[size_t(w) * kBand]);
     std::unique_ptr<uint32_t[]> tileOut(new (std::nothrow) uint32_t[size_t(w) * kBand]);
-    const int lanesNeeded = std::max(n, kTileLanes);
-    std::unique_ptr<Sum[]> s(new (std::nothrow) Sum[size_t(lanesNeeded)]);
-    std::unique_ptr<Sum[]> t(new (std::nothrow) Sum[size_t(lanesNeeded)]);
+    std::unique_ptr<Sum[]> tileSums(new (std::nothrow) Sum[2 * kTileLanes]);
+    std::unique_ptr<Sum[]> s(new (std::nothrow) Sum[size_t(n)]);
+    std::unique_ptr<Sum[]> t(new (std::nothrow) Sum[size_t(n)]);
     std::unique_ptr<uint32_t[]> zeros(new (std::nothrow) uint32_t[size_t(w)]());
     std::unique_ptr<uint32_t[]> spare(new (std::nothrow) uint32_t[size_t(w)]);
-    if (!plane || !tileIn || !tileOut || !s || !t || !zeros || !spare)
+    if (!ring || !tileIn || !tileOut || !tileSums || !s || !t || !zeros || !spare)
         return false;
+    const StackLanes<Sum> tileLanes{tileSums.get(), tileSums.get() + kTileLanes};
     const StackLanes<Sum> lanes{s.get(), t.get()};
+    auto ringRow = [&](int y) { return ring.get() + size_t(y % ringRows) * size_t(w); };
+    auto rowBytes = [&](int y) { return reinterpret_cast<const uchar*>(ringRow(y)); };
 
-    const uchar* in = reinterpret_cast<const uchar*>(tileIn.get());
-    uchar* out = reinterpret_cast<uchar*>(tileOut.get());
-    auto planeRow = [&](int y) { return plane.get() + size_t(y) * size_t(w); };
+    const int startRows = std::min(r, h - 1) + 1; // rows the vertical start reads
+    bool started = false;
+    int y = 0; // next output row
     for (int y0 = 0; y0 < h; y0 += kBand) {
         loadBand(image, y0, tileIn.get(), zeros.get(), vector);
-        stackSweep<Sum>(in, kTileLanes, out, kTileLanes, w, kTileLanes, r, div, lanes, vector);
-        storeBand(tileOut.get(), y0, std::min(kBand, h - y0), w, planeRow, spare.get(), vector);
+        stackTile<Sum>(reinterpret_cast<const uchar*>(tileIn.get()),
+                       reinterpret_cast<uchar*>(tileOut.get()), w, r, div, tileLanes, vector);
+        const int produced = std::min(y0 + kBand, h);
+        storeBand(tileOut.get(), y0, produced - y0, w, ringRow, spare.get(), vector);
+
+        if (!started && produced >= startRows) {
+            stackStart<Sum>(rowBytes, h, n, r, lanes, vector);
+            started = true;
+        }
+        for (; started && y < h && std::min<int64_t>(int64_t(y) + r + 1, h - 1) < produced; ++y)
+            stackOutput<Sum>(rowBytes, y, h, image.scanLine(y), n, r, div, lanes, vector);
     }
-    stackSweep<Sum>(reinterpret_cast<const uchar*>(plane.get()), size_t(n), image.bits(),
-                    size_t(image.bytesPerLine()), h, n, r, div, lanes, vector);
     return true;
 }
 

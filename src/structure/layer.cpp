@@ -56,8 +56,18 @@ void Layer::editProperties()
     bool ok = false;
     const QString text = QInputDialog::getText(nullptr, tr("Layer Properties"), tr("Layer name:"),
                                                QLineEdit::Normal, name, &ok);
-    if (ok && !text.isEmpty())
+    if (ok && !text.isEmpty() && text != name) {
         name = text;
+        if (object)
+            object->modification();
+    }
+}
+
+void Layer::switchVisibility()
+{
+    visible = !visible;
+    if (object)
+        object->modification();
 }
 
 void Layer::writeCommonAttributes(QDomElement& element) const

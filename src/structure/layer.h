@@ -40,7 +40,8 @@ public:
 
     virtual void editProperties();
 
-    void switchVisibility() { visible = !visible; }
+    // Hiding or showing a layer is an edit of the document.
+    void switchVisibility();
 
     Object* object = nullptr;
     int type = UNDEFINED;

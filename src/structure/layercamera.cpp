@@ -2,6 +2,7 @@
 
 #include "camera.h"
 #include "camerapropertiesdialog.h"
+#include "object.h"
 
 LayerCamera::LayerCamera(Object* object) : LayerImage(object), viewRect(centredRect(640, 480))
 {
@@ -100,8 +101,12 @@ void LayerCamera::editProperties()
     dialog->setHeight(viewRect.height());
     if (dialog->exec() != QDialog::Accepted)
         return;
+    const QString oldName = name;
+    const QRect oldRect = viewRect;
     name = dialog->getName();
     viewRect = centredRect(dialog->getWidth(), dialog->getHeight());
+    if (object && (name != oldName || viewRect != oldRect))
+        object->modification();
 }
 
 QDomElement LayerCamera::createDomElement(QDomDocument& doc)

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QInputDialog>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -7,6 +8,7 @@
 #include "beziercurve.h"
 #include "bitmapimage.h"
 #include "camera.h"
+#include "camerapropertiesdialog.h"
 #include "documentfixture.h"
 #include "layerbitmap.h"
 #include "layercamera.h"
@@ -182,6 +184,50 @@ private slots:
         QCOMPARE(o.getLayer(0)->type, type);
         QCOMPARE(o.getLayer(0)->object, &o);
         QVERIFY(o.modified);
+    }
+
+    // Renaming or hiding a layer is an edit; a dialog left unchanged is not.
+    void layerEditsMarkModified_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("hide");
+        QTest::addColumn<bool>("changes");
+        QTest::newRow("hide bitmap") << 0 << QString() << true << true;
+        QTest::newRow("hide camera") << 2 << QString() << true << true;
+        QTest::newRow("rename vector") << 1 << "Ink" << false << true;
+        QTest::newRow("same name") << 1 << "Vector Layer" << false << false;
+        QTest::newRow("rename camera") << 2 << "Main" << false << true;
+        QTest::newRow("camera unchanged") << 2 << "Camera Layer" << false << false;
+    }
+
+    void layerEditsMarkModified()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, name);
+        QFETCH(bool, hide);
+        QFETCH(bool, changes);
+        Object o;
+        o.defaultInitialisation();
+        Layer* layer = o.getLayer(index);
+        if (hide) {
+            layer->switchVisibility();
+            QVERIFY(!layer->visible);
+        } else {
+            QTimer::singleShot(0, [name] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (auto* input = qobject_cast<QInputDialog*>(modal)) {
+                    input->setTextValue(name);
+                    input->accept();
+                } else if (auto* camera = qobject_cast<CameraPropertiesDialog*>(modal)) {
+                    camera->setName(name);
+                    camera->accept();
+                }
+            });
+            layer->editProperties();
+            QCOMPARE(layer->name, name);
+        }
+        QCOMPARE(o.modified, changes);
     }
 
     // Added keys are relayed as they are; a removed key is announced only when

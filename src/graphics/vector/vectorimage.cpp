@@ -209,6 +209,15 @@ private:
     double stretch = 0;
 };
 
+// Tool properties apply to wholly selected strokes only.
+template <typename Change>
+void changeSelectedCurves(QList<BezierCurve>& curves, Change change)
+{
+    for (BezierCurve& curve : curves)
+        if (curve.isSelected())
+            change(curve);
+}
+
 bool areaContains(const BezierArea& area, const QPointF& point)
 {
     return area.path.controlPointRect().contains(point) && area.path.contains(point);
@@ -781,9 +790,7 @@ void VectorImage::paste(const VectorImage& other)
 
 void VectorImage::applyColourToSelection(int colourNumber)
 {
-    for (BezierCurve& curve : curves)
-        if (curve.isSelected())
-            curve.setColourNumber(colourNumber);
+    changeSelectedCurves(curves, [=](BezierCurve& c) { c.setColourNumber(colourNumber); });
     for (BezierArea& area : areas)
         if (area.isSelected())
             area.setColourNumber(colourNumber);
@@ -792,33 +799,25 @@ void VectorImage::applyColourToSelection(int colourNumber)
 
 void VectorImage::applyWidthToSelection(double width)
 {
-    for (BezierCurve& curve : curves)
-        if (curve.isSelected())
-            curve.setWidth(width);
+    changeSelectedCurves(curves, [=](BezierCurve& c) { c.setWidth(width); });
     modification();
 }
 
 void VectorImage::applyFeatherToSelection(double feather)
 {
-    for (BezierCurve& curve : curves)
-        if (curve.isSelected())
-            curve.setFeather(feather);
+    changeSelectedCurves(curves, [=](BezierCurve& c) { c.setFeather(feather); });
     modification();
 }
 
 void VectorImage::applyInvisibilityToSelection(bool invisible)
 {
-    for (BezierCurve& curve : curves)
-        if (curve.isSelected())
-            curve.setInvisibility(invisible);
+    changeSelectedCurves(curves, [=](BezierCurve& c) { c.setInvisibility(invisible); });
     modification();
 }
 
 void VectorImage::applyVariableWidthToSelection(bool variableWidth)
 {
-    for (BezierCurve& curve : curves)
-        if (curve.isSelected())
-            curve.setVariableWidth(variableWidth);
+    changeSelectedCurves(curves, [=](BezierCurve& c) { c.setVariableWidth(variableWidth); });
     modification();
 }
 

@@ -308,14 +308,7 @@ private slots:
         QRandomGenerator random(11);
         VectorImage image(nullptr);
         for (int round = 0; round < 40; ++round) {
-            QList<QPointF> points;
-            QPointF p(random.bounded(100.0), random.bounded(100.0));
-            const int count = 2 + random.bounded(6);
-            for (int k = 0; k < count; ++k) {
-                points << p;
-                p += QPointF(random.bounded(60.0) - 30, random.bounded(60.0) - 30);
-            }
-            BezierCurve stroke(points);
+            BezierCurve stroke(randomWalk(random, 100, 2 + random.bounded(6), 30));
             stroke.setWidth(random.bounded(8.0));
             image.addCurve(stroke, 0.5 + random.bounded(2.0));
             const int c = image.curves.size() - 1;
@@ -335,16 +328,7 @@ private slots:
         VectorImage fast(nullptr);
         VectorImage plain(nullptr);
         for (int round = 0; round < 60; ++round) {
-            QList<QPointF> points;
-            QList<qreal> pressures;
-            QPointF p(random.bounded(300.0), random.bounded(300.0));
-            const int count = 2 + random.bounded(10);
-            for (int k = 0; k < count; ++k) {
-                points << p;
-                pressures << 0.5;
-                p += QPointF(random.bounded(50.0) - 25, random.bounded(50.0) - 25);
-            }
-            BezierCurve stroke(points, pressures, 0.0);
+            BezierCurve stroke(randomWalk(random, 300, 2 + random.bounded(10), 25));
             stroke.setWidth(random.bounded(12.0));
             BezierCurve copy = stroke;
             const double scale = 0.25 + random.bounded(3.0);

@@ -328,12 +328,14 @@ void TestBezierCurve::removeVertex()
     // The removed point took its flag along.
     QVERIFY(!curve.isPartlySelected());
 
-    // The new origin keeps the flag it had as vertex 0.
-    BezierCurve promoted = threeVertexCurve();
-    promoted.setSelected(0, true);
-    promoted.removeVertex(-1);
-    QVERIFY(promoted.isSelected(-1));
-    QVERIFY(!promoted.isSelected(0));
+    if (k == -1) {
+        // The new origin keeps the flag it had as vertex 0.
+        BezierCurve promoted = threeVertexCurve();
+        promoted.setSelected(0, true);
+        promoted.removeVertex(-1);
+        QVERIFY(promoted.isSelected(-1));
+        QVERIFY(!promoted.isSelected(0));
+    }
 }
 
 void TestBezierCurve::transformSelected()

@@ -439,13 +439,7 @@ private slots:
         QRandomGenerator random(7);
         VectorImage image(nullptr);
         for (int c = 0; c < 60; ++c) {
-            QList<QPointF> points;
-            QPointF p(random.bounded(200.0), random.bounded(200.0));
-            for (int k = 0; k < 5; ++k) {
-                points << p;
-                p += QPointF(random.bounded(40.0) - 20, random.bounded(40.0) - 20);
-            }
-            BezierCurve curve(points);
+            BezierCurve curve(randomWalk(random, 200, 5, 20));
             curve.setWidth(1);
             image.curves.append(curve);
         }

@@ -245,15 +245,10 @@ private slots:
             addSquare(image, x, y, 10 + random.bounded(40.0), i % 2, i % 3 != 0, 2 + i % 5);
         }
         for (int i = 0; i < 40; ++i) {
-            QList<QPointF> points;
             QList<qreal> pressures;
-            QPointF p(random.bounded(256.0), random.bounded(256.0));
-            for (int k = 0; k < 6; ++k) {
-                points << p;
+            for (int k = 0; k < 6; ++k)
                 pressures << random.bounded(1.0);
-                p += QPointF(random.bounded(60.0) - 30, random.bounded(60.0) - 30);
-            }
-            BezierCurve stroke(points, pressures, 0.0);
+            BezierCurve stroke(randomWalk(random, 256, 6, 30), pressures, 0.0);
             stroke.setWidth(1 + random.bounded(9.0));
             stroke.setVariableWidth(i % 2 == 0);
             stroke.setInvisibility(false);

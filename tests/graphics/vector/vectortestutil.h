@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QPointF>
+#include <QRandomGenerator>
 #include <QString>
 
 #include "beziercurve.h"
@@ -27,6 +28,19 @@ inline BezierCurve straightCurve(const QList<QPointF>& points, int colourNumber 
     curve.setVariableWidth(false);
     curve.setFeather(0);
     return curve;
+}
+
+// A wandering line of `count` points: a start inside the square (0, 0) to
+// (area, area), then steps of up to `step` along each axis.
+inline QList<QPointF> randomWalk(QRandomGenerator& random, double area, int count, double step)
+{
+    QList<QPointF> points;
+    QPointF p(random.bounded(area), random.bounded(area));
+    for (int k = 0; k < count; ++k) {
+        points << p;
+        p += QPointF(random.bounded(2 * step) - step, random.bounded(2 * step) - step);
+    }
+    return points;
 }
 
 // Empty when every area of the frame has a loop and every reference in it
