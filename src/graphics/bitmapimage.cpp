@@ -260,12 +260,22 @@ void BitmapImage::transform(QRect rectangle, bool smooth)
 {
     if (rectangle == boundaries)
         return;
-    // A rectangle of negative width or height mirrors the picture into its
-    // normalised form rather than losing it.
+    // A rectangle of negative width or height mirrors the picture into the
+    // rectangle it spans, of the same size, rather than losing it.
     const bool mirrorX = rectangle.width() < 0;
     const bool mirrorY = rectangle.height() < 0;
-    const QRect area = rectangle.normalized();
+    QRect area(rectangle.x(), rectangle.y(), std::abs(rectangle.width()),
+               std::abs(rectangle.height()));
+    if (mirrorX)
+        area.moveLeft(rectangle.x() + rectangle.width());
+    if (mirrorY)
+        area.moveTop(rectangle.y() + rectangle.height());
     QImage* result = new QImage(area.size(), kFrameFormat);
+    if (result->isNull() && !area.isEmpty()) {
+        // Out of memory (or an absurd size): keep the picture we have.
+        delete result;
+        return;
+    }
     result->fill(0);
     if (!result->isNull() && hasPixels(image)) {
         QPainter painter(result);

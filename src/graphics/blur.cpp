@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <new>
 
@@ -27,6 +26,7 @@ namespace {
 
 const int kBand = 8;             // rows per horizontal band
 const int kTileLanes = kBand * 4; // bytes per tile line
+const int kStrip = 1024;          // lanes per strip of the vertical stack pass
 
 bool haveAvx2()
 {
@@ -43,16 +43,19 @@ bool haveAvx2()
 __attribute__((target("avx2"))) inline void transpose8(__m256i* v)
 {
     __m256i t[8], u[8];
+#pragma GCC unroll 8
     for (int i = 0; i < 8; i += 2) {
         t[i] = _mm256_unpacklo_epi32(v[i], v[i + 1]);
         t[i + 1] = _mm256_unpackhi_epi32(v[i], v[i + 1]);
     }
+#pragma GCC unroll 8
     for (int i = 0; i < 8; i += 4) {
         u[i] = _mm256_unpacklo_epi64(t[i], t[i + 2]);
         u[i + 1] = _mm256_unpackhi_epi64(t[i], t[i + 2]);
         u[i + 2] = _mm256_unpacklo_epi64(t[i + 1], t[i + 3]);
         u[i + 3] = _mm256_unpackhi_epi64(t[i + 1], t[i + 3]);
     }
+#pragma GCC unroll 8
     for (int i = 0; i < 4; ++i) {
         v[i] = _mm256_permute2x128_si256(u[i], u[i + 4], 0x20);
         v[i + 4] = _mm256_permute2x128_si256(u[i], u[i + 4], 0x31);
@@ -66,9 +69,11 @@ __attribute__((target("avx2"))) int gatherBandAvx2(const uint32_t* const* rows, 
     int x = 0;
     for (; x + 8 <= w; x += 8) {
         __m256i v[8];
+#pragma GCC unroll 8
         for (int j = 0; j < 8; ++j)
             v[j] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[j] + x));
         transpose8(v);
+#pragma GCC unroll 8
         for (int k = 0; k < 8; ++k)
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(tile + size_t(x + k) * kBand), v[k]);
     }
@@ -81,9 +86,11 @@ __attribute__((target("avx2"))) int scatterBandAvx2(const uint32_t* tile, int w,
     int x = 0;
     for (; x + 8 <= w; x += 8) {
         __m256i v[8];
+#pragma GCC unroll 8
         for (int k = 0; k < 8; ++k)
             v[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tile + size_t(x + k) * kBand));
         transpose8(v);
+#pragma GCC unroll 8
         for (int j = 0; j < 8; ++j)
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(rows[j] + x), v[j]);
     }
@@ -221,6 +228,7 @@ __attribute__((target("avx2"))) void expTileAvx2(uchar* tile, int count, const E
     for (int x = count - 2; x >= 0; --x)
         expStep32(tile + size_t(x) * kTileLanes, v, zlo, zhi);
 }
+
 // blurinner on 16-bit states, 32 lanes at a time; returns the lanes done.
 __attribute__((target("avx2"))) int blurinnerAvx2(uchar* line, int16_t* z, int n,
                                                   const ExpFilter& f)
@@ -257,7 +265,7 @@ void expStep(uchar* line, State* z, int n, const ExpFilter& f, bool vector)
 // second-last. The column pass's forward sweep follows each band's row pass
 // while the band is still in the cache.
 template <typename State>
-bool expblurWith(QImage& image, const ExpFilter& f, bool vector)
+void expblurWith(QImage& image, const ExpFilter& f, bool vector)
 {
     const int w = image.width();
     const int h = image.height();
@@ -265,13 +273,14 @@ bool expblurWith(QImage& image, const ExpFilter& f, bool vector)
     std::unique_ptr<uint32_t[]> tile(new (std::nothrow) uint32_t[size_t(w) * kBand]);
     std::unique_ptr<State[]> rowStates(new (std::nothrow) State[kTileLanes]);
     std::unique_ptr<State[]> columnStates(new (std::nothrow) State[size_t(n)]);
-    std::unique_ptr<uint32_t[]> spare(new (std::nothrow) uint32_t[size_t(w)]());
-    if (!tile || !rowStates || !columnStates || !spare)
-        return false;
+    std::unique_ptr<uint32_t[]> zeros(new (std::nothrow) uint32_t[size_t(w)]());
+    std::unique_ptr<uint32_t[]> spare(new (std::nothrow) uint32_t[size_t(w)]);
+    if (!tile || !rowStates || !columnStates || !zeros || !spare)
+        return; // no memory: the image stays as it was
     uchar* lines = reinterpret_cast<uchar*>(tile.get());
 
     for (int y0 = 0; y0 < h; y0 += kBand) {
-        loadBand(image, y0, tile.get(), spare.get(), vector);
+        loadBand(image, y0, tile.get(), zeros.get(), vector);
         bool tileDone = false;
 #ifdef TARVIK_BLUR_AVX2
         if constexpr (sizeof(State) == 2) {
@@ -293,8 +302,6 @@ bool expblurWith(QImage& image, const ExpFilter& f, bool vector)
             tile.get(), y0, rows, w,
             [&](int y) { return reinterpret_cast<uint32_t*>(image.scanLine(y)); }, spare.get(),
             vector);
-        // storeBand may have written the spare row; loadBand wants it zero.
-        std::fill(spare.get(), spare.get() + w, 0u);
 
         for (int y = y0; y < y0 + rows; ++y) {
             if (y == 0)
@@ -305,7 +312,6 @@ bool expblurWith(QImage& image, const ExpFilter& f, bool vector)
     }
     for (int y = h - 2; y >= 0; --y)
         expStep(image.scanLine(y), columnStates.get(), n, f, vector);
-    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -388,42 +394,61 @@ __attribute__((target("avx2"))) inline __m256i divide8(__m256i k, __m256i factor
     return _mm256_blend_epi32(even, odd, 0xAA);
 }
 
+struct StackVector
+{
+    __m256i factor;
+    __m128i shift;    // for the even lanes
+    __m128i shiftOdd; // 32 less, for the odd lanes
+};
+
+__attribute__((target("avx2"))) inline StackVector stackVector(const Divider& div)
+{
+    return {_mm256_set1_epi64x(int64_t(div.factor)), _mm_cvtsi32_si128(div.shift),
+            _mm_cvtsi32_si128(div.shift - 32)};
+}
+
+// stackStep on 16 lanes whose states are s0, s1 (S) and t0, t1 (T).
+__attribute__((target("avx2"), always_inline)) inline void
+stackStep16(const uchar* leaving, const uchar* entering, const uchar* next, uchar* out,
+            __m256i& s0, __m256i& s1, __m256i& t0, __m256i& t1, const StackVector& v)
+{
+    const __m256i q0 = divide8(s0, v.factor, v.shift, v.shiftOdd);
+    const __m256i q1 = divide8(s1, v.factor, v.shift, v.shiftOdd);
+    const __m256i e0 = load8(entering), e1 = load8(entering + 8);
+    const __m256i l0 = load8(leaving), l1 = load8(leaving + 8);
+    const __m256i c0 = load8(next), c1 = load8(next + 8);
+    s0 = _mm256_add_epi32(s0, _mm256_add_epi32(t0, e0));
+    s1 = _mm256_add_epi32(s1, _mm256_add_epi32(t1, e1));
+    t0 = _mm256_add_epi32(t0, _mm256_add_epi32(_mm256_sub_epi32(e0, c0), _mm256_sub_epi32(l0, c0)));
+    t1 = _mm256_add_epi32(t1, _mm256_add_epi32(_mm256_sub_epi32(e1, c1), _mm256_sub_epi32(l1, c1)));
+    const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(q0, q1), 0xD8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_packus_epi16(_mm256_castsi256_si128(words),
+                                      _mm256_extracti128_si256(words, 1)));
+}
+
 // The sweep of 16 lanes through all `count` lines, states in registers: for
 // the short lines of a band tile.
 __attribute__((target("avx2"))) void stackBlockAvx2(const uchar* in, size_t inStride, uchar* out,
                                                     size_t outStride, int count, int r,
-                                                    const int32_t* s0, const int32_t* t0,
+                                                    const int32_t* s, const int32_t* t,
                                                     const Divider& div)
 {
-    const __m256i factor = _mm256_set1_epi64x(int64_t(div.factor));
-    const __m128i shift = _mm_cvtsi32_si128(div.shift);
-    const __m128i shiftOdd = _mm_cvtsi32_si128(div.shift - 32);
-    __m256i s0v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s0));
-    __m256i s1v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s0 + 8));
-    __m256i t0v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t0));
-    __m256i t1v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t0 + 8));
+    const StackVector v = stackVector(div);
+    __m256i s0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    __m256i s1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 8));
+    __m256i t0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t));
+    __m256i t1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 8));
     // Lines leaving (offset -r), entering (r + 1) and next (1), clamped.
     const uchar* leaving = in;
     const uchar* entering = in + size_t(std::min<int64_t>(int64_t(r) + 1, count - 1)) * inStride;
     const uchar* next = in + size_t(std::min(1, count - 1)) * inStride;
-    const int64_t enteringStops = int64_t(count) - 1 - (int64_t(r) + 1); // last j it moves after
+    const int64_t enteringMoves = int64_t(count) - 2 - r; // while j is below this
     for (int j = 0; j < count; ++j) {
-        const __m256i q0 = divide8(s0v, factor, shift, shiftOdd);
-        const __m256i q1 = divide8(s1v, factor, shift, shiftOdd);
-        const __m256i e0 = load8(entering), e1 = load8(entering + 8);
-        const __m256i l0 = load8(leaving), l1 = load8(leaving + 8);
-        const __m256i c0 = load8(next), c1 = load8(next + 8);
-        s0v = _mm256_add_epi32(s0v, _mm256_add_epi32(t0v, e0));
-        s1v = _mm256_add_epi32(s1v, _mm256_add_epi32(t1v, e1));
-        t0v = _mm256_add_epi32(t0v, _mm256_add_epi32(_mm256_sub_epi32(e0, c0), _mm256_sub_epi32(l0, c0)));
-        t1v = _mm256_add_epi32(t1v, _mm256_add_epi32(_mm256_sub_epi32(e1, c1), _mm256_sub_epi32(l1, c1)));
-        const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(q0, q1), 0xD8);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(j) * outStride),
-                         _mm_packus_epi16(_mm256_castsi256_si128(words),
-                                          _mm256_extracti128_si256(words, 1)));
+        stackStep16(leaving, entering, next, out + size_t(j) * outStride, s0, s1, t0, t1, v);
         if (j >= r)
             leaving += inStride;
-        if (j < enteringStops)
+        if (j < enteringMoves)
             entering += inStride;
         if (j + 1 < count - 1)
             next += inStride;
@@ -436,34 +461,18 @@ __attribute__((target("avx2"))) int stackStepAvx2(const uchar* leaving, const uc
                                                   StackLanes<int32_t> lanes, int n,
                                                   const Divider& div)
 {
-    const __m256i factor = _mm256_set1_epi64x(int64_t(div.factor));
-    const __m128i shift = _mm_cvtsi32_si128(div.shift);
-    const __m128i shiftOdd = _mm_cvtsi32_si128(div.shift - 32);
-    int32_t* st = lanes.s;
-    int32_t* tt = lanes.t;
+    const StackVector v = stackVector(div);
     int i = 0;
     for (; i + 16 <= n; i += 16) {
-        __m256i s0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(st + i));
-        __m256i s1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(st + i + 8));
-        __m256i t0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tt + i));
-        __m256i t1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tt + i + 8));
-        const __m256i q0 = divide8(s0, factor, shift, shiftOdd);
-        const __m256i q1 = divide8(s1, factor, shift, shiftOdd);
-        const __m256i e0 = load8(entering + i), e1 = load8(entering + i + 8);
-        const __m256i l0 = load8(leaving + i), l1 = load8(leaving + i + 8);
-        const __m256i c0 = load8(next + i), c1 = load8(next + i + 8);
-        s0 = _mm256_add_epi32(s0, _mm256_add_epi32(t0, e0));
-        s1 = _mm256_add_epi32(s1, _mm256_add_epi32(t1, e1));
-        t0 = _mm256_add_epi32(t0, _mm256_add_epi32(_mm256_sub_epi32(e0, c0), _mm256_sub_epi32(l0, c0)));
-        t1 = _mm256_add_epi32(t1, _mm256_add_epi32(_mm256_sub_epi32(e1, c1), _mm256_sub_epi32(l1, c1)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(st + i), s0);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(st + i + 8), s1);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(tt + i), t0);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(tt + i + 8), t1);
-        const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(q0, q1), 0xD8);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-                         _mm_packus_epi16(_mm256_castsi256_si128(words),
-                                          _mm256_extracti128_si256(words, 1)));
+        __m256i* s = reinterpret_cast<__m256i*>(lanes.s + i);
+        __m256i* t = reinterpret_cast<__m256i*>(lanes.t + i);
+        __m256i s0 = _mm256_loadu_si256(s), s1 = _mm256_loadu_si256(s + 1);
+        __m256i t0 = _mm256_loadu_si256(t), t1 = _mm256_loadu_si256(t + 1);
+        stackStep16(leaving + i, entering + i, next + i, out + i, s0, s1, t0, t1, v);
+        _mm256_storeu_si256(s, s0);
+        _mm256_storeu_si256(s + 1, s1);
+        _mm256_storeu_si256(t, t0);
+        _mm256_storeu_si256(t + 1, t1);
     }
     return i;
 }
@@ -483,9 +492,6 @@ __attribute__((target("avx2"))) int stackAccumulateAvx2(const uchar* line, int32
 }
 #endif
 
-// One stack blur along a run of `count` lines of n lanes each: line(j) reads
-// input line j, output(j) gives where output line j goes. The input and the
-// output must not overlap.
 // The states of lanes [0, n) at position 0 of lines 0 .. count - 1, where
 // line(j) reads line j (only lines up to min(r, count - 1) are read). Edges
 // clamp: the left half of the window (offsets -r..0) is all line 0; on the
@@ -570,7 +576,7 @@ void stackTile(const uchar* in, uchar* out, int w, int r, const Divider& div,
 // vertical pass follows it as soon as the rows its window needs are there:
 // scratch memory stays a few rows deep (2r + 2 + a band, at most the image).
 template <typename Sum>
-bool stackblurWith(QImage& image, int r, const Divider& div, bool vector)
+void stackblurWith(QImage& image, int r, const Divider& div, bool vector)
 {
     const int w = image.width();
     const int h = image.height();
@@ -585,7 +591,7 @@ bool stackblurWith(QImage& image, int r, const Divider& div, bool vector)
     std::unique_ptr<uint32_t[]> zeros(new (std::nothrow) uint32_t[size_t(w)]());
     std::unique_ptr<uint32_t[]> spare(new (std::nothrow) uint32_t[size_t(w)]);
     if (!ring || !tileIn || !tileOut || !tileSums || !s || !t || !zeros || !spare)
-        return false;
+        return; // no memory: the image stays as it was
     const StackLanes<Sum> tileLanes{tileSums.get(), tileSums.get() + kTileLanes};
     const StackLanes<Sum> lanes{s.get(), t.get()};
     auto ringRow = [&](int y) { return ring.get() + size_t(y % ringRows) * size_t(w); };
@@ -605,10 +611,23 @@ bool stackblurWith(QImage& image, int r, const Divider& div, bool vector)
             stackStart<Sum>(rowBytes, h, n, r, lanes, vector);
             started = true;
         }
-        for (; started && y < h && std::min<int64_t>(int64_t(y) + r + 1, h - 1) < produced; ++y)
-            stackOutput<Sum>(rowBytes, y, h, image.scanLine(y), n, r, div, lanes, vector);
+        if (!started)
+            continue;
+        // The rows whose windows are complete, in strips of columns whose
+        // states stay in the first-level cache.
+        int ready = y;
+        while (ready < h && std::min<int64_t>(int64_t(ready) + r + 1, h - 1) < produced)
+            ++ready;
+        for (int a = 0; a < n; a += kStrip) {
+            const int lanesHere = std::min(kStrip, n - a);
+            const StackLanes<Sum> strip{lanes.s + a, lanes.t + a};
+            auto stripBytes = [&](int row) { return rowBytes(row) + a; };
+            for (int row = y; row < ready; ++row)
+                stackOutput<Sum>(stripBytes, row, h, image.scanLine(row) + a, lanesHere, r, div,
+                                 strip, vector);
+        }
+        y = ready;
     }
-    return true;
 }
 
 } // namespace
@@ -633,6 +652,9 @@ void Blur::fastbluralpha(QImage& image, int radius)
 {
     if (radius < 1 || image.isNull() || image.depth() != 32)
         return;
+    // Beyond this the window sums would not fit 64 bits; the weights are
+    // flat over any image long before.
+    radius = std::min(radius, 1 << 26);
     // The window sums reach 255 (r + 1)^2; averages come by multiplication
     // (no division table), exactly as floor(sum / (r + 1)^2).
     const uint64_t weights = (uint64_t(radius) + 1) * (uint64_t(radius) + 1);

@@ -36,8 +36,6 @@ bool sameContent(const QString& a, const QString& b)
     QFile fileB(b);
     if (!fileA.open(QIODevice::ReadOnly) || !fileB.open(QIODevice::ReadOnly))
         return false;
-    if (fileA.size() != fileB.size())
-        return false;
     constexpr qint64 chunk = 1 << 16;
     while (!fileA.atEnd()) {
         if (fileA.read(chunk) != fileB.read(chunk))
@@ -236,12 +234,10 @@ void LayerSound::playSound(int frame, int fps)
         }
         if (cue.pause)
             media->pause();
-        if (cue.seekTo >= 0) {
-            if (state == Phonon::PlayingState || state == Phonon::PausedState)
-                media->seek(cue.seekTo);
-            else
-                media->setProperty(pendingSeekProperty, cue.seekTo);
-        }
+        if (cue.seekTo >= 0 && (state == Phonon::PlayingState || state == Phonon::PausedState))
+            media->seek(cue.seekTo);
+        else if (cue.seekTo >= 0 || cue.play)
+            media->setProperty(pendingSeekProperty, cue.seekTo);
         if (cue.play)
             media->play();
     }
@@ -287,6 +283,8 @@ QString LayerSound::dataFileName(int index, const QString& dataFolder) const
     QString first = frameFilenames.at(index);
     if (first.isEmpty())
         first = QFileInfo(source).fileName();
+    // Readers refuse names with a backslash; such a copy could never be read back.
+    first.replace(QLatin1Char('\\'), QLatin1Char('_'));
     const QFileInfo firstInfo(first);
     const QString stem = firstInfo.completeBaseName();
     const QString suffix = firstInfo.suffix().isEmpty() ? QString() : QLatin1Char('.') + firstInfo.suffix();

@@ -307,6 +307,19 @@ private slots:
         }
     }
 
+    // Any radius is safe: no table grows with it, the sums stay exact.
+    void enormousRadius()
+    {
+        QImage image = noise(13, 11, 5, true);
+        QImage capped = image.copy();
+        Blur::fastbluralpha(image, INT_MAX);
+        Blur::fastbluralpha(capped, 1 << 26);
+        QCOMPARE(image, capped);
+        QVERIFY(premultipliedValid(image));
+        Blur::expblur(image, INT_MAX, 16, 7);
+        QVERIFY(premultipliedValid(image));
+    }
+
     // The column pass reaches the bottom row like every other row.
     void expBlursBottomRow()
     {

@@ -344,6 +344,22 @@ private slots:
         QCOMPARE(QDir(path + ".data").entryList(QDir::Files), files);
     }
 
+    void nameWithBackslashReadsBack()
+    {
+        QTemporaryDir work;
+        const QString odd = work.filePath("take\\1.wav");
+        QVERIFY(QFile::copy(shortTone, odd));
+        const QString path = work.filePath("odd.tvk");
+        Object o;
+        o.addNewSoundLayer();
+        soundLayer(o, 0)->loadSoundAtFrame(odd, 1);
+        QVERIFY(documentfixture::saveDocument(o, path));
+        std::unique_ptr<Object> read = documentfixture::openDocument(path);
+        QVERIFY(read);
+        QCOMPARE(soundLayer(*read, 0)->frameFilenames.at(0), QString("take_1.wav"));
+        QVERIFY(soundLayer(*read, 0)->soundIsNotNull(0));
+    }
+
     // A missing sound keeps its reference through saves and reopens; names that
     // point outside the data folder are never read.
     void missingReferencesAreKept_data()

@@ -43,6 +43,28 @@ QColor at(const QImage& picture, int x, int y)
     return QColor::fromRgba(picture.pixel(x, y));
 }
 
+// The largest difference of any channel between two pictures of one size.
+int maxDifference(const QImage& a, const QImage& b, QPoint* where = nullptr)
+{
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const QRgb* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const QRgb* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const int d = qMax(qMax(qAbs(qRed(pa[x]) - qRed(pb[x])),
+                                    qAbs(qGreen(pa[x]) - qGreen(pb[x]))),
+                               qMax(qAbs(qBlue(pa[x]) - qBlue(pb[x])),
+                                    qAbs(qAlpha(pa[x]) - qAlpha(pb[x]))));
+            if (d > worst) {
+                worst = d;
+                if (where)
+                    *where = QPoint(x, y);
+            }
+        }
+    }
+    return worst;
+}
+
 bool isBlank(const QImage& picture)
 {
     for (int y = 0; y < picture.height(); ++y) {
@@ -232,11 +254,18 @@ private slots:
         QTest::addColumn<int>("gradients");
         QTest::newRow("plain") << 0;
         QTest::newRow("bands") << 2;
+        QTest::newRow("exponential blur") << 3;
+        QTest::newRow("stack blur") << 4;
+        QTest::newRow("unblurred") << 5;
     }
 
     void partialViewMatchesWholePicture()
     {
         QFETCH(int, gradients);
+        // The exponential blur's integer state keeps a faint trace of what
+        // came before along a row or column, so a cut bitmap may differ by a
+        // level or two; every other mode gives the very same pixels.
+        const int tolerance = gradients == 3 ? 2 : 0;
         QRandomGenerator random(5);
         VectorImage image(&document);
         for (int i = 0; i < 16; ++i) {
@@ -256,6 +285,9 @@ private slots:
             image.curves.append(stroke);
         }
         image.setAreaSelected(3, true);
+        // Feathered, and cut on both sides by the view from (190, 20) at zoom
+        // 3 with its top edge partly covering a row: its hatch is clipped there.
+        image.setAreaSelected(8, true);
 
         // The same view into a picture large enough to hold the whole frame.
         for (const QPointF corner : {QPointF(96, 96), QPointF(0.5, 160.25), QPointF(190, 20)}) {
@@ -267,7 +299,16 @@ private slots:
                 image.outputImage(&part, part.size(), view, false, true, 1.0, true, gradients);
                 QImage whole(800, 800, QImage::Format_ARGB32_Premultiplied);
                 image.outputImage(&whole, whole.size(), view, false, true, 1.0, true, gradients);
-                QCOMPARE(part, whole.copy(0, 0, 64, 64));
+                QPoint where;
+                const int diff = maxDifference(part, whole.copy(part.rect()), &where);
+                QVERIFY2(diff <= tolerance,
+                         qPrintable(QString("%1 at %2, %3 (corner %4, %5, zoom %6)")
+                                        .arg(diff)
+                                        .arg(where.x())
+                                        .arg(where.y())
+                                        .arg(corner.x())
+                                        .arg(corner.y())
+                                        .arg(zoom)));
             }
         }
     }

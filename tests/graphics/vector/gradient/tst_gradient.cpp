@@ -56,11 +56,13 @@ struct Frame
 
     // Paints every area in order with the painter of the mode, as the frame
     // does: the painters leave clipping and antialiasing to their caller.
-    QImage render(const QTransform& view, int mode, QSize size = QSize(400, 400))
+    QImage render(const QTransform& view, int mode, QSize size = QSize(400, 400),
+                  bool antialiased = false)
     {
         QImage result(size, QImage::Format_ARGB32_Premultiplied);
         result.fill(0);
         QPainter painter(&result);
+        painter.setRenderHint(QPainter::Antialiasing, antialiased);
         painter.setWorldTransform(view);
         for (int i = 0; i < image.areas.size(); i++) {
             if (mode == 2)
@@ -172,6 +174,11 @@ private slots:
         QVERIFY(painter.hasClipping());
         QVERIFY(painter.testRenderHint(QPainter::Antialiasing));
         QCOMPARE(painter.compositionMode(), QPainter::CompositionMode_SourceOver);
+        // What the caller draws next is clipped to the area.
+        painter.fillRect(QRectF(0, 0, 300, 300), QColor(0, 0, 255));
+        painter.end();
+        QCOMPARE(out.pixel(150, 150), qRgb(0, 0, 255));
+        QCOMPARE(qAlpha(out.pixel(50, 50)), 0);
     }
 
     // Mode 2 over an area below: the colour fades along the alpha ramp over
@@ -455,6 +462,34 @@ private slots:
         QPoint where;
         const int diff = maxDifference(small, large.copy(0, 0, 130, 120), &where);
         QVERIFY2(diff == 0,
+                 qPrintable(QString("%1 at %2, %3").arg(diff).arg(where.x()).arg(where.y())));
+    }
+
+    // A view that cuts both sides of the area a soft edge is clipped to, with
+    // the clip's top edge covering part of a row, shows that row as a larger
+    // view does, also when the bitmap is made coarser at high zoom.
+    void clipEdgeCutByView_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<qreal>("zoom");
+        for (int mode : {3, 4, 5})
+            for (qreal zoom : {1.0, 40.0})
+                QTest::addRow("mode %d zoom %g", mode, zoom) << mode << zoom;
+    }
+    void clipEdgeCutByView()
+    {
+        QFETCH(int, mode);
+        QFETCH(qreal, zoom);
+        Frame f;
+        // 200 device pixels wide; its own outline is its clip.
+        f.addSquare(100, 100, 200 / zoom, Green, true, 6);
+        const QTransform view = zoomAbout(zoom, QPointF(100, 100), QPointF(-50.3, 10.4));
+        const QImage small = f.render(view, mode, QSize(64, 64), true);
+        const QImage large = f.render(view, mode, QSize(400, 400), true);
+        QVERIFY(qAlpha(large.pixel(32, 10)) < 200); // the row is partly covered
+        QPoint where;
+        const int diff = maxDifference(small, large.copy(small.rect()), &where);
+        QVERIFY2(diff <= (mode == 3 ? 2 : 0),
                  qPrintable(QString("%1 at %2, %3").arg(diff).arg(where.x()).arg(where.y())));
     }
 
