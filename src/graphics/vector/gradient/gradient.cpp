@@ -157,6 +157,46 @@ bool anyInnerPoint(const QPainterPath& path, QPointF& point)
 // looks the same.
 constexpr int maxBlurRadius = 100;           // device pixels
 constexpr qint64 maxBitmapPixels = 8 << 20; // about a 4K screen
+constexpr qint64 maxBandPixels = 1 << 20;   // a scaled-up bitmap is drawn in such bands
+
+// x (a premultiplied pixel) times a / 255 in every channel, rounded as Qt
+// does when it blends through a clip's cover.
+inline quint32 byteMul(quint32 x, quint32 a)
+{
+    quint64 t = ((quint64(x) | (quint64(x) << 24)) & 0x00ff00ff00ff00ffULL) * a;
+    t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
+    t &= 0x00ff00ff00ff00ffULL;
+    return quint32(t) | quint32(t >> 24);
+}
+
+// Multiplies the part of the image within `part` (image pixels) by the
+// cover of the path in every pixel; the image's top-left pixel lies at
+// `origin` in the path's coordinates.
+void applyCoverage(QImage& image, const QRect& part, const QPoint& origin,
+                   const QPainterPath& path, bool antialiased)
+{
+    QImage cover(part.size(), QImage::Format_Alpha8);
+    if (cover.isNull()) {
+        image.fill(0);
+        return;
+    }
+    cover.fill(0);
+    {
+        QPainter coverPainter(&cover);
+        coverPainter.setRenderHint(QPainter::Antialiasing, antialiased);
+        coverPainter.translate(-origin.x() - part.left(), -origin.y() - part.top());
+        coverPainter.fillPath(path, Qt::black);
+    }
+    for (int y = 0; y < part.height(); y++) {
+        quint32* line = reinterpret_cast<quint32*>(image.scanLine(part.top() + y)) + part.left();
+        const uchar* c = cover.constScanLine(y);
+        for (int x = 0; x < part.width(); x++) {
+            if (c[x] == 255)
+                continue;
+            line[x] = c[x] == 0 ? 0 : byteMul(line[x], c[x]);
+        }
+    }
+}
 
 } // namespace
 
@@ -384,8 +424,14 @@ void Gradient::paint5(QPainter& painter, VectorImage* image, int areaIndex, int 
     if (k == -1)
         k = areaIndex;
     const QPainterPath& clip = image->areas.at(k).path;
+    // The clip left on for the caller (a selected area's hatch is drawn
+    // through it) is hard-edged, because of the antialiased-clip fault
+    // described below; the soft edge itself is clipped with antialiasing.
+    const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setClipping(true);
     painter.setClipPath(clip, Qt::ReplaceClip);
+    painter.setRenderHint(QPainter::Antialiasing, antialiased);
 
     const QPainterPath devicePath = world.map(path);
     const QRectF pathBounds = devicePath.controlPointRect();
@@ -486,14 +532,45 @@ void Gradient::paint5(QPainter& painter, VectorImage* image, int areaIndex, int 
             Blur::fastbluralpha(bitmap, radius);
     }
 
+    // The clip is applied to the picture here, and the painter's clip is off
+    // while it is drawn: Qt takes an antialiased clip whose rows all span the
+    // same columns for a plain rectangle and drops the partial cover of its
+    // first and last rows. That happens when the device cuts both sides of
+    // the clip, so a small view would show a hard edge where a larger one
+    // shows a soft one.
+    const QPainterPath worldClip = world.map(clip);
+    painter.setClipping(false);
     painter.setWorldMatrixEnabled(false);
     if (s == 1.0) {
-        painter.drawImage(rect.topLeft(), bitmap);
+        // Only the part that can show: an uncut bitmap may reach far beyond.
+        const QRect shown = rect & visible.toAlignedRect();
+        if (!shown.isEmpty()) {
+            const QRect part = shown.translated(-rect.topLeft());
+            applyCoverage(bitmap, part, rect.topLeft(), worldClip, antialiased);
+            painter.drawImage(shown.topLeft(), bitmap, part);
+        }
     } else {
-        const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter.drawImage(QRectF(QPointF(rect.topLeft()) / s, QSizeF(rect.size()) / s), bitmap);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+        // Scaled up to device pixels in bands of what can show, so that the
+        // clip's edge stays sharp and memory stays bounded.
+        const QRectF target(QPointF(rect.topLeft()) / s, QSizeF(rect.size()) / s);
+        const QRect shown = target.toAlignedRect() & visible.toAlignedRect();
+        const int rows = int(std::max<qint64>(1, maxBandPixels / std::max(1, shown.width())));
+        for (int top = shown.top(); top <= shown.bottom(); top += rows) {
+            const QRect bandRect(shown.left(), top, shown.width(),
+                                 std::min(rows, shown.bottom() + 1 - top));
+            QImage band(bandRect.size(), QImage::Format_ARGB32_Premultiplied);
+            if (band.isNull())
+                break;
+            band.fill(0);
+            {
+                QPainter bandPainter(&band);
+                bandPainter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+                bandPainter.drawImage(target.translated(-QPointF(bandRect.topLeft())), bitmap);
+            }
+            applyCoverage(band, band.rect(), bandRect.topLeft(), worldClip, antialiased);
+            painter.drawImage(bandRect.topLeft(), band);
+        }
     }
     painter.setWorldMatrixEnabled(true);
+    painter.setClipping(true);
 }
