@@ -43,28 +43,6 @@ QColor at(const QImage& picture, int x, int y)
     return QColor::fromRgba(picture.pixel(x, y));
 }
 
-// The largest difference of any channel between two pictures of one size.
-int maxDifference(const QImage& a, const QImage& b, QPoint* where = nullptr)
-{
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const QRgb* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const QRgb* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            const int d = qMax(qMax(qAbs(qRed(pa[x]) - qRed(pb[x])),
-                                    qAbs(qGreen(pa[x]) - qGreen(pb[x]))),
-                               qMax(qAbs(qBlue(pa[x]) - qBlue(pb[x])),
-                                    qAbs(qAlpha(pa[x]) - qAlpha(pb[x]))));
-            if (d > worst) {
-                worst = d;
-                if (where)
-                    *where = QPoint(x, y);
-            }
-        }
-    }
-    return worst;
-}
-
 bool isBlank(const QImage& picture)
 {
     for (int y = 0; y < picture.height(); ++y) {

@@ -3,7 +3,9 @@
 
 // Helpers shared by the vector frame tests.
 
+#include <QImage>
 #include <QList>
+#include <QPoint>
 #include <QPointF>
 #include <QRandomGenerator>
 #include <QString>
@@ -75,6 +77,29 @@ inline QList<VertexRef> refs(std::initializer_list<std::pair<int, int>> pairs)
     for (const auto& p : pairs)
         result.append(VertexRef(p.first, p.second));
     return result;
+}
+
+// The largest difference of any channel between two 32-bit pictures of one
+// size, and where it is first found.
+inline int maxDifference(const QImage& a, const QImage& b, QPoint* where = nullptr)
+{
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const QRgb* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const QRgb* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const int d = qMax(qMax(qAbs(qRed(pa[x]) - qRed(pb[x])),
+                                    qAbs(qGreen(pa[x]) - qGreen(pb[x]))),
+                               qMax(qAbs(qBlue(pa[x]) - qBlue(pb[x])),
+                                    qAbs(qAlpha(pa[x]) - qAlpha(pb[x]))));
+            if (d > worst) {
+                worst = d;
+                if (where)
+                    *where = QPoint(x, y);
+            }
+        }
+    }
+    return worst;
 }
 
 #endif
