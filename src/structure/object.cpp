@@ -1,9 +1,25 @@
 #include "object.h"
 
+#include <memory>
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QProgressDialog>
 #include <QSaveFile>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTextStream>
 
+#include "bitmapimage.h"
+#include "editor.h"
+#include "ffmpegrunner.h"
+#include "frameconversion.h"
+#include "framewriter.h"
+#include "imagesequence.h"
 #include "layer.h"
 #include "layerbitmap.h"
 #include "layercamera.h"
@@ -11,6 +27,9 @@
 #include "layersound.h"
 #include "layervector.h"
 #include "plaindebug.h"
+#include "soundmix.h"
+#include "vectorimage.h"
+#include "wavfile.h"
 
 namespace {
 
@@ -413,4 +432,364 @@ bool Object::loadPalette(QString dataFolder)
 {
     ModifiedGuard keep(this);
     return importPalette(dataFolder + paletteFileName);
+}
+
+// Compositing and exports ------------------------------------------------------
+
+namespace {
+
+// The opacity of vector curves in exports; the preferences store 100 minus it.
+double exportCurveOpacity()
+{
+    QSettings settings(QStringLiteral("Tarvik"), QStringLiteral("Tarvik"));
+    return (100 - settings.value(QStringLiteral("curveOpacity")).toInt()) / 100.0;
+}
+
+QRectF imageRect(QSize size)
+{
+    return QRectF(QPointF(0, 0), QSizeF(size));
+}
+
+// A camera layer, when current, frames every image of a sequence export.
+QTransform frameView(int frame, const QTransform& view, Layer* currentLayer, QSize exportSize)
+{
+    if (currentLayer && currentLayer->type == Layer::CAMERA) {
+        auto* camera = static_cast<LayerCamera*>(currentLayer);
+        return camera->getViewAtFrame(frame)
+               * Editor::map(QRectF(camera->getViewRect()), imageRect(exportSize));
+    }
+    return view;
+}
+
+void setProgress(QProgressDialog* progress, int frame, int start, int end, int progressMax)
+{
+    if (progress)
+        progress->setValue(end == start ? 0 : int(qint64(frame - start) * progressMax / (end - start)));
+}
+
+bool writeImage(const QImage& image, const QString& path, const char* format, int quality)
+{
+    QImageWriter writer(path, format);
+    writer.setQuality(quality);
+    if (writer.write(image))
+        return true;
+    plainDebug() << "ERROR: Could not write " + path + ": " + writer.errorString();
+    return false;
+}
+
+// The settings every sequence export starts from.
+struct SequenceExport
+{
+    SequenceExport(int start, int end, QSize exportSize, const QString& filePath,
+                   const char* format, bool background)
+        : names(filePath, QByteArray(format))
+        , background(background || names.needsBackground())
+        , curveOpacity(exportCurveOpacity())
+    {
+        plainDebug() << "Exporting frames from " << start << "to" << end << "at size " << exportSize;
+    }
+
+    QImage render(Object& object, int frame, const QTransform& view, QSize size, bool antialiasing,
+                  int gradients) const
+    {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull())
+            return image;
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setWorldTransform(view);
+        object.paintImage(painter, frame, background, curveOpacity, antialiasing, gradients);
+        return image;
+    }
+
+    ImageSequence names;
+    bool background;
+    double curveOpacity;
+};
+
+const int sheetColumns = 3;
+const int sheetCells = 15;
+
+QRect sheetCell(int cell)
+{
+    return QRect(800 * (cell % sheetColumns) + 30, 680 * (cell / sheetColumns) + 50, 640, 480);
+}
+
+// Copies a finished file over `target`; the old file is replaced only once the
+// copy is complete.
+bool replaceFile(const QString& source, const QString& target)
+{
+    QFile in(source);
+    QSaveFile out(target);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) {
+        plainDebug() << "ERROR: Could not write " + target;
+        return false;
+    }
+    QByteArray block;
+    while (!(block = in.read(1 << 20)).isEmpty()) {
+        if (out.write(block) != block.size())
+            break;
+    }
+    if (in.error() != QFileDevice::NoError || !out.commit()) {
+        plainDebug() << "ERROR: Could not write " + target;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void Object::paintImage(QPainter& painter, int frame, bool background, double curveOpacity,
+                        bool antialiasing, int gradients)
+{
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (background) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.setWorldMatrixEnabled(false);
+        painter.drawRect(QRect(0, 0, painter.device()->width(), painter.device()->height()));
+        painter.setWorldMatrixEnabled(true);
+    }
+    for (Layer* layer : qAsConst(layers)) {
+        if (!layer->visible)
+            continue;
+        painter.setOpacity(1.0);
+        if (layer->type == Layer::BITMAP) {
+            BitmapImage* image = static_cast<LayerBitmap*>(layer)->getLastBitmapImageAtFrame(frame, 0);
+            if (image)
+                image->paintImage(painter);
+        } else if (layer->type == Layer::VECTOR) {
+            VectorImage* image = static_cast<LayerVector*>(layer)->getLastVectorImageAtFrame(frame, 0);
+            if (image)
+                image->paintImage(painter, false, false, curveOpacity, antialiasing, gradients);
+        }
+    }
+}
+
+bool Object::exportFrames(int start, int end, QTransform view, Layer* currentLayer, QSize exportSize,
+                          QString filePath, const char* format, int quality, bool background,
+                          bool antialiasing, int gradients, QProgressDialog* progress,
+                          int progressMax)
+{
+    const SequenceExport sequence(start, end, exportSize, filePath, format, background);
+    FrameWriter writer;
+    for (int frame = start; frame <= end && !writer.failed(); ++frame) {
+        setProgress(progress, frame, start, end, progressMax);
+        writer.write(sequence.render(*this, frame, frameView(frame, view, currentLayer, exportSize),
+                                     exportSize, antialiasing, gradients),
+                     {sequence.names.fileName(frame)}, sequence.names.format(), quality);
+    }
+    return writer.finish();
+}
+
+bool Object::exportFrames1(int start, int end, QTransform view, Layer* currentLayer,
+                           QSize exportSize, QString filePath, const char* format, int quality,
+                           bool background, bool antialiasing, int gradients,
+                           QProgressDialog* progress, int progressMax, int fps, int exportFps)
+{
+    const SequenceExport sequence(start, end, exportSize, filePath, format, background);
+    FrameConversion conversion(fps, exportFps);
+    plainDebug() << "fps " + QString::number(fps) + " exportFps " + QString::number(exportFps)
+                        + " frameRepeat " + QString::number(conversion.frameRepeat())
+                        + " frameReminder " + QString::number(conversion.frameReminder())
+                        + " framePutEvery " + QString::number(conversion.framePutEvery())
+                        + " frameSkipEvery " + QString::number(conversion.frameSkipEvery());
+    FrameWriter writer;
+    int fileCount = 0;
+    for (int frame = start; frame <= end && !writer.failed(); ++frame) {
+        setProgress(progress, frame, start, end, progressMax);
+        // A frame shown several times is encoded once and written under each number.
+        QStringList names;
+        for (int files = conversion.next(); files > 0; --files)
+            names << sequence.names.fileName(++fileCount);
+        writer.write(sequence.render(*this, frame, frameView(frame, view, currentLayer, exportSize),
+                                     exportSize, antialiasing, gradients),
+                     names, sequence.names.format(), quality);
+    }
+    return writer.finish();
+}
+
+bool Object::exportX(int start, int end, QTransform view, QSize exportSize, QString filePath,
+                     bool antialiasing, int gradients)
+{
+    const double curveOpacity = exportCurveOpacity();
+    for (const char* ending : {".jpg", ".jpeg"}) {
+        if (filePath.endsWith(QLatin1String(ending), Qt::CaseInsensitive)) {
+            filePath.chop(int(qstrlen(ending)));
+            break;
+        }
+    }
+    for (int page = 0; start + sheetCells * page <= end; ++page) {
+        QImage sheet(2300, 3400, QImage::Format_ARGB32_Premultiplied);
+        sheet.fill(Qt::white);
+        QPainter painter(&sheet);
+        const int first = start + sheetCells * page;
+        for (int frame = first; frame <= end && frame < first + sheetCells; ++frame) {
+            const QRect cell = sheetCell(frame - first);
+            // Each cell is rendered on its own, so nothing of a frame reaches past its cell.
+            QImage picture(cell.size(), QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::transparent);
+            {
+                QPainter cellPainter(&picture);
+                cellPainter.setWorldTransform(
+                    view * Editor::map(imageRect(exportSize), QRectF(QPointF(0, 0), QSizeF(cell.size()))));
+                paintImage(cellPainter, frame, false, curveOpacity, antialiasing, gradients);
+            }
+            painter.drawImage(cell.topLeft(), picture);
+            QPen pen(Qt::black, 0);
+            pen.setCosmetic(true);
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            painter.setFont(QFont(QStringLiteral("helvetica"), 50));
+            painter.drawRect(cell);
+            painter.drawText(QPoint(cell.left() + 5, cell.top() + 15), QString::number(frame));
+        }
+        painter.end();
+        if (!writeImage(sheet, filePath + QString::number(page) + QStringLiteral(".jpg"), "JPG", 60))
+            return false;
+    }
+    return true;
+}
+
+bool Object::exportIm(int frame, int end, QTransform view, QSize exportSize, QString filePath,
+                      bool antialiasing, int gradients)
+{
+    Q_UNUSED(end);
+    const double curveOpacity = exportCurveOpacity();
+    QImage image(exportSize, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+        plainDebug() << "ERROR: Could not write " + filePath;
+        return false;
+    }
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setWorldTransform(view);
+        paintImage(painter, frame, false, curveOpacity, antialiasing, gradients);
+    }
+    return writeImage(image, filePath, nullptr, -1);
+}
+
+bool Object::exportFlash(int start, int end, QTransform view, QSize exportSize, QString filePath,
+                         int fps, int compression)
+{
+    Q_UNUSED(start);
+    Q_UNUSED(end);
+    Q_UNUSED(view);
+    Q_UNUSED(exportSize);
+    Q_UNUSED(fps);
+    Q_UNUSED(compression);
+    if (!filePath.endsWith(QLatin1String(".swf"), Qt::CaseInsensitive))
+        filePath += QLatin1String(".swf");
+    return false;
+}
+
+bool Object::exportMovie(int start, int end, QTransform view, Layer* currentLayer, QSize exportSize,
+                         QString filePath, int fps, int exportFps, QString format)
+{
+    Q_UNUSED(format); // always AVI with msmpeg4
+    if (!filePath.endsWith(QLatin1String(".avi"), Qt::CaseInsensitive))
+        filePath += QLatin1String(".avi");
+    plainDebug() << "-------VIDEO------";
+
+    QProgressDialog progress(QStringLiteral("Exporting movie..."), QStringLiteral("Abort"), 0, 100);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.show();
+    auto finish = [&progress](bool ok) {
+        progress.setValue(100);
+        plainDebug() << "-----";
+        return ok;
+    };
+
+    // A private folder per export: two exports never share files, and removing
+    // it removes nothing else.
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/tarvik-XXXXXX"));
+    if (!folder.isValid()) {
+        plainDebug() << "ERROR: Could not create a temporary folder: " + folder.errorString();
+        return finish(false);
+    }
+    const QString tmp = folder.path() + QLatin1Char('/');
+
+    if (!exportFrames1(start, end, view, currentLayer, exportSize, tmp + QStringLiteral("tmp"),
+                       "png", 100, true, true, 2, &progress, 50, fps, exportFps))
+        return finish(false);
+    const int imageCount = QDir(tmp).entryList({QStringLiteral("tmp*.png")}, QDir::Files).size();
+
+    plainDebug() << "Trying to export VIDEO";
+    // The track runs from the start of frame `start` to the start of frame
+    // `end`; it is made when the first sound is found.
+    std::unique_ptr<SoundMix> mix;
+    const QString converted = tmp + QStringLiteral("tmpaudio0.wav");
+    for (Layer* layer : qAsConst(layers)) {
+        if (layer->type != Layer::SOUND)
+            continue;
+        auto* sound = static_cast<LayerSound*>(layer);
+        for (int index = 0; index < sound->getSoundSize(); ++index) {
+            if (!sound->soundIsNotNull(index))
+                continue;
+            if (!mix) {
+                if (SoundMix::offsetOfFrame(end - start + 1, fps) > WavFile::maxSampleFrames) {
+                    plainDebug() << "ERROR: The sound track is too long for a WAV file.";
+                    return finish(false);
+                }
+                mix = std::make_unique<SoundMix>(end - start + 1, fps);
+            }
+            // An absolute path cannot be taken for an option by the converter.
+            const QString source = QFileInfo(sound->getSoundFilepathAt(index)).absoluteFilePath();
+            // A failed conversion must not leave the previous sound to be mixed again.
+            QFile::remove(converted);
+            FfmpegRunner conversion({QStringLiteral("-i"), source, QStringLiteral("-ar"),
+                                     QStringLiteral("44100"), QStringLiteral("-acodec"),
+                                     QStringLiteral("pcm_s16le"), QStringLiteral("-ac"),
+                                     QStringLiteral("2"), QStringLiteral("-fflags"),
+                                     QStringLiteral("+bitexact"), QStringLiteral("-y"), converted});
+            conversion.run();
+            conversion.report(FfmpegRunner::SoundConversion, source);
+            if (conversion.outcome() != FfmpegRunner::Succeeded)
+                return finish(false);
+
+            WavFile wav(converted);
+            plainDebug() << "audio file " + converted;
+            if (!wav.open()) {
+                plainDebug() << "ERROR: " + wav.errorString();
+                return finish(false);
+            }
+            plainDebug() << "audio len " + QString::number(wav.sampleFrames() * WavFile::bytesPerFrame);
+            const qint64 offset = SoundMix::offsetOfFrame(sound->getFramePositionAt(index) - start + 1, fps);
+            plainDebug() << "audio delta " + QString::number(offset * WavFile::channels);
+            mix->add(wav, offset);
+        }
+    }
+    const QString track = tmp + QStringLiteral("tmpaudio.wav");
+    const bool haveSound = mix != nullptr;
+    if (haveSound && !mix->write(track)) {
+        plainDebug() << "ERROR: Could not write " + track;
+        return finish(false);
+    }
+    progress.setValue(60);
+
+    // ffmpeg writes into the private folder; the movie goes to its place only
+    // when complete, so a failure leaves an existing file as it was.
+    const QString movie = tmp + QStringLiteral("movie.avi");
+    const QString rate = QString::number(exportFps);
+    // The image pattern is ffmpeg's: a "%" of the folder's own name must be doubled.
+    const QString pattern = QString(tmp).replace(QLatin1Char('%'), QStringLiteral("%%"))
+                            + QStringLiteral("tmp%4d.png");
+    QStringList arguments{QStringLiteral("-r"), rate, QStringLiteral("-i"), pattern};
+    if (haveSound)
+        arguments << QStringLiteral("-i") << track;
+    arguments << QStringLiteral("-r") << rate << QStringLiteral("-y") << QStringLiteral("-vcodec")
+              << QStringLiteral("msmpeg4") << movie;
+    FfmpegRunner assembly(arguments);
+    assembly.setTick([&] {
+        if (imageCount > 0)
+            progress.setValue(60 + 39 * qMin(assembly.framesDone(), imageCount) / imageCount);
+    });
+    assembly.run();
+    assembly.report(FfmpegRunner::VideoAssembly);
+    if (assembly.outcome() != FfmpegRunner::Succeeded || QFileInfo(movie).size() <= 0)
+        return finish(false);
+    return finish(replaceFile(movie, filePath));
 }

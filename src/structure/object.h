@@ -6,11 +6,15 @@
 #include <QDomElement>
 #include <QList>
 #include <QObject>
+#include <QSize>
 #include <QString>
+#include <QTransform>
 
 #include "colourref.h"
 
 class Layer;
+class QPainter;
+class QProgressDialog;
 
 // The document: the ordered layer stack (index 0 is the bottom) and the palette.
 class Object : public QObject
@@ -64,6 +68,33 @@ public:
     bool savePalette(QString dataFolder);
     // The palette of a document being opened; not an edit.
     bool loadPalette(QString dataFolder);
+
+    // Compositing and exports. `view` maps document coordinates to image pixels;
+    // when `currentLayer` is a camera layer its camera frames the sequence
+    // exports instead. Every export returns false when a file could not be written.
+    void paintImage(QPainter& painter, int frame, bool background, double curveOpacity,
+                    bool antialiasing, int gradients);
+    bool exportFrames(int start, int end, QTransform view, Layer* currentLayer, QSize exportSize,
+                      QString filePath, const char* format, int quality, bool background,
+                      bool antialiasing, int gradients, QProgressDialog* progress,
+                      int progressMax);
+    // The sequence of a movie: frames converted from `fps` to `exportFps`;
+    // a frame shown several times is encoded once and written under each number.
+    bool exportFrames1(int start, int end, QTransform view, Layer* currentLayer, QSize exportSize,
+                       QString filePath, const char* format, int quality, bool background,
+                       bool antialiasing, int gradients, QProgressDialog* progress,
+                       int progressMax, int fps, int exportFps);
+    bool exportX(int start, int end, QTransform view, QSize exportSize, QString filePath,
+                 bool antialiasing, int gradients);
+    bool exportIm(int frame, int end, QTransform view, QSize exportSize, QString filePath,
+                  bool antialiasing, int gradients);
+    // There is no Flash output: writes nothing and returns false.
+    bool exportFlash(int start, int end, QTransform view, QSize exportSize, QString filePath,
+                     int fps, int compression);
+    // An AVI movie through ffmpeg; an existing file at the path is replaced only
+    // once the new movie is complete.
+    bool exportMovie(int start, int end, QTransform view, Layer* currentLayer, QSize exportSize,
+                     QString filePath, int fps, int exportFps, QString format);
 
     QString filePath;
     bool modified = false;

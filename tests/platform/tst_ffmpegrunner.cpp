@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "ffmpegrunner.h"
+#include "ffmpegstandin.h"
 #include "wavfile.h"
 
 namespace {
@@ -27,17 +28,9 @@ class TestFfmpegRunner : public QObject
     QTemporaryDir dir;
     QByteArray path;
 
-    // Makes a directory holding an "ffmpeg" shell script and puts it first on PATH.
     void standIn(const QString& name, const QByteArray& script)
     {
-        const QString bin = dir.filePath(name);
-        QDir().mkpath(bin);
-        QFile f(bin + "/ffmpeg");
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\n" + script);
-        f.close();
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("PATH", QFile::encodeName(bin) + ":" + path);
+        QVERIFY(installFfmpegStandIn(dir.filePath(name), script, path));
     }
 
 private slots:
@@ -54,7 +47,7 @@ private slots:
 
     void realConversionHasNoExtraChunks()
     {
-        if (QStandardPaths::findExecutable("ffmpeg").isEmpty())
+        if (!haveFfmpeg())
             QSKIP("ffmpeg is not installed");
         const QVector<qint16> tone(2 * 4410, 1000);
         const QString in = dir.filePath("in file.wav"); // a space: no shell in between
