@@ -30,6 +30,9 @@ bool isPaintable(QImage::Format format)
 
 bool hasPixels(const QImage* image) { return image && !image->isNull(); }
 
+// A frame's own copy of another frame's picture (none for none).
+QImage* duplicate(const QImage* image) { return image ? new QImage(*image) : nullptr; }
+
 // Qt's own source-over rounding for premultiplied pixels (x * a / 255).
 inline QRgb byteMul(QRgb x, uint a)
 {
@@ -149,7 +152,7 @@ BitmapImage::BitmapImage(Object* object, QString path, QPoint topLeft)
 }
 
 BitmapImage::BitmapImage(const BitmapImage& other)
-    : image(other.image ? new QImage(*other.image) : nullptr), boundaries(other.boundaries),
+    : image(duplicate(other.image)), boundaries(other.boundaries),
       extendable(true), object(other.object)
 {
 }
@@ -163,7 +166,7 @@ BitmapImage& BitmapImage::operator=(const BitmapImage& other)
 {
     if (this == &other)
         return *this;
-    QImage* picture = other.image ? new QImage(*other.image) : nullptr;
+    QImage* picture = duplicate(other.image);
     delete image;
     image = picture;
     boundaries = other.boundaries;
@@ -205,11 +208,7 @@ void BitmapImage::paintImage(QPainter& painter) const
 
 BitmapImage BitmapImage::copy() const
 {
-    BitmapImage result;
-    result.object = object;
-    result.boundaries = boundaries;
-    result.image = image ? new QImage(*image) : nullptr;
-    return result;
+    return BitmapImage(*this);
 }
 
 BitmapImage BitmapImage::copy(QRect rectangle) const
@@ -351,17 +350,25 @@ bool BitmapImage::makePaintable()
     return hasPixels(image);
 }
 
+bool BitmapImage::beginDrawing(QPainter& painter, const QPen& pen,
+                               QPainter::CompositionMode mode, bool antialiasing)
+{
+    if (!makePaintable() || !painter.begin(image))
+        return false;
+    painter.setCompositionMode(mode);
+    painter.setRenderHint(QPainter::Antialiasing, antialiasing);
+    painter.setPen(pen);
+    return true;
+}
+
 void BitmapImage::drawLine(QPointF p1, QPointF p2, QPen pen, QPainter::CompositionMode mode,
                            bool antialiasing)
 {
     const int margin = pen.width() + 2;
     extend(QRect(p1.toPoint(), p2.toPoint()).normalized().adjusted(-margin, -margin, margin, margin));
-    if (!makePaintable())
+    QPainter painter;
+    if (!beginDrawing(painter, pen, mode, antialiasing))
         return;
-    QPainter painter(image);
-    painter.setCompositionMode(mode);
-    painter.setRenderHint(QPainter::Antialiasing, antialiasing);
-    painter.setPen(pen);
     painter.drawLine(p1 - topLeft(), p2 - topLeft());
 }
 
@@ -378,12 +385,9 @@ void BitmapImage::drawRect(QRectF rectangle, QPen pen, QBrush brush,
         brush = QBrush(gradient);
         brush.setTransform(brushTransform);
     }
-    if (!makePaintable())
+    QPainter painter;
+    if (!beginDrawing(painter, pen, mode, antialiasing))
         return;
-    QPainter painter(image);
-    painter.setCompositionMode(mode);
-    painter.setRenderHint(QPainter::Antialiasing, antialiasing);
-    painter.setPen(pen);
     painter.setBrush(brush);
     painter.drawRect(rectangle.translated(-topLeft()));
 }
@@ -393,24 +397,27 @@ void BitmapImage::drawPath(QPainterPath path, QPen pen, QBrush brush,
 {
     const int w = pen.width();
     extend(qt4Rect(path.controlPointRect().adjusted(-w, -w, w, w)));
-    if (!makePaintable())
+    QPainter painter;
+    if (!beginDrawing(painter, pen, mode, antialiasing))
         return;
-    QPainter painter(image);
-    painter.setCompositionMode(mode);
-    painter.setRenderHint(QPainter::Antialiasing, antialiasing);
-    painter.setPen(pen);
     painter.setBrush(brush);
     painter.setWorldTransform(QTransform::fromTranslate(-left(), -top()));
     painter.setWorldMatrixEnabled(true);
     painter.drawPath(path);
 }
 
+int BitmapImage::growForBlur(double value)
+{
+    const int radius = qRound(value * 0.5);
+    extend(boundaries.adjusted(-radius, -radius, radius, radius));
+    return radius;
+}
+
 void BitmapImage::blur(double value)
 {
     if (!image)
         return;
-    const int radius = qRound(value * 0.5);
-    extend(boundaries.adjusted(-radius, -radius, radius, radius));
+    const int radius = growForBlur(value); // growth replaces the image
     Blur::fastbluralpha(*image, radius);
 }
 
@@ -418,8 +425,7 @@ void BitmapImage::blur2(double value)
 {
     if (!image)
         return;
-    const int radius = qRound(value * 0.5);
-    extend(boundaries.adjusted(-radius, -radius, radius, radius));
+    const int radius = growForBlur(value);
     Blur::expblur(*image, radius, 16, 7);
 }
 

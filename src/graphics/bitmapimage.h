@@ -103,6 +103,12 @@ private:
     // True when the image can take a painter (a paletted or monochrome
     // picture is converted to the frame's own format first).
     bool makePaintable();
+    // Opens the painter of one drawing call on the image, set to the mode,
+    // antialiasing flag and pen; false when there is no image to paint on.
+    bool beginDrawing(QPainter& painter, const QPen& pen, QPainter::CompositionMode mode,
+                      bool antialiasing);
+    // Grows the frame by the blur radius of the value on every side; the radius.
+    int growForBlur(double value);
 };
 
 #endif

@@ -636,6 +636,15 @@ void BezierCurve::drawPath(QPainter& painter, Object* object, const QTransform& 
     auto pen = [&](qreal penWidth, Qt::PenStyle style) {
         return QPen(QBrush(colour), penWidth, style, Qt::RoundCap, Qt::RoundJoin);
     };
+    // The centre line, built once for the stroke and its selection highlight.
+    QPainterPath centreLine;
+    auto drawCentreLine = [&](const QPen& linePen) {
+        if (centreLine.elementCount() == 0)
+            centreLine = curve.getSimplePath();
+        painter.setPen(linePen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(centreLine);
+    };
 
     if (!curve.invisible) {
         if (curve.variableWidth && !simplified) {
@@ -643,32 +652,27 @@ void BezierCurve::drawPath(QPainter& painter, Object* object, const QTransform& 
             painter.setBrush(QBrush(colour));
             painter.drawPath(curve.getStrokedPath());
         } else {
-            painter.setPen(pen(simplified ? 1 / scale : curve.width, Qt::SolidLine));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawPath(curve.getSimplePath());
+            drawCentreLine(pen(simplified ? 1 / scale : curve.width, Qt::SolidLine));
         }
     } else if (!showThinLines) {
-        painter.setPen(pen(1, Qt::NoPen));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(curve.getSimplePath());
+        drawCentreLine(pen(1, Qt::NoPen));
     } else if (!simplified) {
         QPen dotted = pen(0, Qt::DotLine);
         dotted.setCosmetic(true);
-        painter.setPen(dotted);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(curve.getSimplePath());
+        drawCentreLine(dotted);
     } else {
-        painter.setPen(pen(1 / scale, Qt::SolidLine));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(curve.getSimplePath());
+        drawCentreLine(pen(1 / scale, Qt::SolidLine));
     }
 
     if (!simplified) {
-        painter.setPen(QPen(QBrush(QColor(100, 100, 255, 255)), 1.5 / scale, Qt::SolidLine,
-                            Qt::RoundCap, Qt::RoundJoin));
-        painter.setBrush(Qt::NoBrush);
-        if (curve.isSelected())
-            painter.drawPath(curve.getSimplePath());
+        const QPen highlight(QBrush(QColor(100, 100, 255, 255)), 1.5 / scale, Qt::SolidLine,
+                             Qt::RoundCap, Qt::RoundJoin);
+        if (curve.isSelected()) {
+            drawCentreLine(highlight);
+        } else {
+            painter.setPen(highlight);
+            painter.setBrush(Qt::NoBrush);
+        }
     }
 }
 
