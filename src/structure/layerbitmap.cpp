@@ -55,9 +55,7 @@ void LayerBitmap::removeImageAtFrame(int frame)
 
 void LayerBitmap::loadImageAtFrame(QString path, QPoint topLeft, int frame)
 {
-    if (getIndexAtFrame(frame) == -1)
-        addImageAtFrame(frame);
-    const int index = getIndexAtFrame(frame);
+    const int index = keyIndexAt(frame);
     delete bitmapImages.at(index);
     bitmapImages[index] = new BitmapImage(object, path, topLeft);
     frameFilenames[index] = QFileInfo(path).fileName();
@@ -103,18 +101,12 @@ bool LayerBitmap::saveImage(int index, QString path, int)
 
 QDomElement LayerBitmap::createDomElement(QDomDocument& doc)
 {
-    QDomElement layer = doc.createElement(QStringLiteral("layer"));
-    writeCommonAttributes(layer);
-    for (int i = 0; i < framePositions.size(); ++i) {
-        const QPoint topLeft = bitmapImages.at(i)->topLeft();
-        QDomElement key = doc.createElement(QStringLiteral("image"));
-        key.setAttribute(QStringLiteral("frame"), framePositions.at(i));
-        key.setAttribute(QStringLiteral("src"), frameFilenames.at(i));
-        key.setAttribute(QStringLiteral("topLeftX"), topLeft.x());
-        key.setAttribute(QStringLiteral("topLeftY"), topLeft.y());
-        layer.appendChild(key);
-    }
-    return layer;
+    return createKeyedElement(doc, QStringLiteral("image"), QStringLiteral("frame"),
+                              [this](QDomElement& key, int index) {
+                                  const QPoint topLeft = bitmapImages.at(index)->topLeft();
+                                  key.setAttribute(QStringLiteral("topLeftX"), topLeft.x());
+                                  key.setAttribute(QStringLiteral("topLeftY"), topLeft.y());
+                              });
 }
 
 void LayerBitmap::loadDomElement(QDomElement element, QString filePath)

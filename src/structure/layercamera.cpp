@@ -8,7 +8,6 @@ LayerCamera::LayerCamera(Object* object) : LayerImage(object), viewRect(centredR
 {
     type = CAMERA;
     name = QStringLiteral("Camera Layer");
-    visible = true;
     addImageAtFrame(1);
 }
 
@@ -72,9 +71,7 @@ void LayerCamera::removeImageAtFrame(int frame)
 
 void LayerCamera::loadImageAtFrame(int frame, QTransform view)
 {
-    if (getIndexAtFrame(frame) == -1)
-        addImageAtFrame(frame);
-    const int index = getIndexAtFrame(frame);
+    const int index = keyIndexAt(frame);
     delete cameras.at(index);
     cameras[index] = new Camera(view);
     emit imageAdded(frame);

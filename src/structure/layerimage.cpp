@@ -120,6 +120,13 @@ void LayerImage::appendKey(int frame)
     sortLastKey();
 }
 
+int LayerImage::keyIndexAt(int frame)
+{
+    if (getIndexAtFrame(frame) == -1)
+        addImageAtFrame(frame);
+    return getIndexAtFrame(frame);
+}
+
 void LayerImage::removeKeyEntries(int index)
 {
     framePositions.removeAt(index);
@@ -244,14 +251,32 @@ void LayerImage::mouseDoubleClick(QMouseEvent*, int frame)
         frameSelected[i] = true;
 }
 
-QList<QDomElement> LayerImage::keyElements(const QDomElement& element, const QString& tagName) const
+QDomElement LayerImage::createKeyedElement(QDomDocument& doc, const QString& keyTag,
+                                           const QString& frameAttribute,
+                                           const std::function<void(QDomElement&, int)>& keyAttributes) const
+{
+    QDomElement layer = doc.createElement(QStringLiteral("layer"));
+    writeCommonAttributes(layer);
+    for (int i = 0; i < framePositions.size(); ++i) {
+        QDomElement key = doc.createElement(keyTag);
+        key.setAttribute(frameAttribute, framePositions.at(i));
+        key.setAttribute(QStringLiteral("src"), frameFilenames.at(i));
+        if (keyAttributes)
+            keyAttributes(key, i);
+        layer.appendChild(key);
+    }
+    return layer;
+}
+
+QList<QDomElement> LayerImage::keyElements(const QDomElement& element, const QString& tagName,
+                                           const QString& frameAttribute) const
 {
     std::vector<std::pair<int, QDomElement>> keys;
     for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling()) {
         const QDomElement key = node.toElement();
         if (key.isNull() || key.tagName() != tagName)
             continue;
-        const int frame = key.attribute(QStringLiteral("frame")).toInt();
+        const int frame = key.attribute(frameAttribute).toInt();
         if (frame < 1) {
             plainDebug() << QStringLiteral("Key of layer \"%1\" at frame %2 refused: frames start at 1.")
                                 .arg(name).arg(frame);
@@ -274,35 +299,31 @@ QString LayerImage::dataFilePath(const QString& src, const QString& documentPath
         && !src.contains(QLatin1Char('/')) && !src.contains(QLatin1Char('\\'))
         && !src.contains(QChar(0)) && QFileInfo(src).fileName() == src;
     if (!plainName) {
-        plainDebug() << QStringLiteral("Frame file \"%1\" refused: only a file name inside the data folder is read.")
+        plainDebug() << QStringLiteral("File \"%1\" refused: only a file name inside the data folder is read.")
                             .arg(src);
         return QString();
     }
-    return documentPath + QStringLiteral(".data/") + src;
+    const QString path = documentPath + QStringLiteral(".data/") + src;
+    if (QFileInfo(path).isSymLink()) {
+        plainDebug() << QStringLiteral("File \"%1\" refused: it is a link.").arg(src);
+        return QString();
+    }
+    return path;
 }
 
 QString LayerImage::keyFilePath(const QDomElement& key, const QString& documentPath)
 {
     const QString src = key.attribute(QStringLiteral("src"));
     const QString path = dataFilePath(src, documentPath);
-    const QFileInfo info(path);
-    if (!path.isEmpty() && info.isSymLink()) {
-        // A link could lead anywhere outside the data folder.
-        plainDebug() << QStringLiteral("Frame file \"%1\" refused: it is a link.").arg(src);
-        addImageAtFrame(key.attribute(QStringLiteral("frame")).toInt());
-        return QString();
-    }
-    if (!path.isEmpty() && info.isFile())
+    if (!path.isEmpty() && QFileInfo(path).isFile())
         return path;
     const int frame = key.attribute(QStringLiteral("frame")).toInt();
-    addImageAtFrame(frame);
+    const int index = keyIndexAt(frame);
     if (!path.isEmpty()) {
         // Empty keys are saved without a file.
         plainDebug() << QStringLiteral("Frame file \"%1\" not found: the key at frame %2 of layer \"%3\" is empty.")
                             .arg(src).arg(frame).arg(name);
-        const int index = getIndexAtFrame(frame);
-        if (index != -1)
-            frameFilenames[index] = src;
+        frameFilenames[index] = src;
     }
     return QString();
 }

@@ -1,6 +1,8 @@
 #ifndef LAYERIMAGE_H
 #define LAYERIMAGE_H
 
+#include <functional>
+
 #include <QImage>
 #include <QList>
 #include <QSize>
@@ -63,6 +65,8 @@ protected:
     // Appends the per-key entries of a new key at frame; the caller has
     // appended its payload already. Then moves the key into place.
     void appendKey(int frame);
+    // The index of the key at frame, which is added first when there is none.
+    int keyIndexAt(int frame);
     // Removes the per-key entries of key index; the caller deletes its payload.
     void removeKeyEntries(int index);
     // The index of the key exactly at frame when it may be removed: -1 for no
@@ -80,17 +84,26 @@ protected:
     // added in ascending order, as readers do.
     void sortLastKey();
 
+    // The layer element: the attributes every layer shares and one key element
+    // per key with its frame (under `frameAttribute`) and its "src" file name;
+    // `keyAttributes` adds what a kind of layer writes beside them.
+    QDomElement createKeyedElement(QDomDocument& doc, const QString& keyTag,
+                                   const QString& frameAttribute,
+                                   const std::function<void(QDomElement&, int)>& keyAttributes = {}) const;
     // The key elements of a layer element in ascending frame order (stable, so
     // of two elements on one frame the later in the file is read last and
     // wins). Elements with a frame below 1 are refused with a diagnostic.
-    QList<QDomElement> keyElements(const QDomElement& element, const QString& tagName) const;
-    // The path of a frame file that a document names: only a plain file name
-    // inside the document's data folder is accepted. An empty result means
-    // refused (with a diagnostic).
+    QList<QDomElement> keyElements(const QDomElement& element, const QString& tagName,
+                                   const QString& frameAttribute = QStringLiteral("frame")) const;
+    // The path of a frame or sound file that a document names: only a plain
+    // file name inside the document's data folder, and not a link there (it
+    // could lead anywhere), is accepted. An empty result means refused (with a
+    // diagnostic).
     static QString dataFilePath(const QString& src, const QString& documentPath);
     // The frame file that a key element names, to be read. When the name is
-    // refused or the file is missing, the key at the element's frame is made
-    // empty instead (a missing file keeps its name) and the result is empty.
+    // refused or the file is missing, the result is empty and the element's
+    // frame gets an empty key unless it holds one already (a missing file
+    // keeps its name).
     QString keyFilePath(const QDomElement& key, const QString& documentPath);
     // Readies the data-folder path that a key is written to: a link there is
     // removed, so the write stays inside the folder. False when that fails.

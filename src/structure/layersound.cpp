@@ -133,9 +133,7 @@ void LayerSound::loadSoundAtFrame(QString filePath, int frame)
                             .arg(filePath).arg(frame);
         return;
     }
-    if (getIndexAtFrame(frame) == -1)
-        addImageAtFrame(frame);
-    const int index = getIndexAtFrame(frame);
+    const int index = keyIndexAt(frame);
     // A second sound at a frame replaces the first.
     releaseSound(index);
 
@@ -305,10 +303,11 @@ QString LayerSound::dataFileName(int index, const QString& dataFolder) const
 
 bool LayerSound::saveImage(int index, QString path, int)
 {
-    frameModified[index] = false;
     // A key without a readable sound keeps its reference as it was.
-    if (isSoundMissing(index) || soundFilepaths.at(index).isEmpty())
+    if (isSoundMissing(index) || soundFilepaths.at(index).isEmpty()) {
+        frameModified[index] = false;
         return true;
+    }
     const QString& source = soundFilepaths.at(index);
     const QString name = dataFileName(index, path);
     if (name.isEmpty()) {
@@ -316,51 +315,36 @@ bool LayerSound::saveImage(int index, QString path, int)
         return false;
     }
     const QString target = path + QLatin1Char('/') + name;
-    if (!QFileInfo::exists(target) && !QFile::copy(source, target)) {
+    // A link there is replaced by the copy, never followed.
+    if (!prepareKeyFile(target) || (!QFileInfo::exists(target) && !QFile::copy(source, target))) {
         plainDebug() << QStringLiteral("Cannot copy the sound %1 to %2.").arg(source, target);
         return false;
     }
     frameFilenames[index] = name;
     // From now on the key names the copy that the document refers to.
     soundFilepaths[index] = target;
+    frameModified[index] = false;
     return true;
 }
 
 QDomElement LayerSound::createDomElement(QDomDocument& doc)
 {
-    QDomElement layer = doc.createElement(QStringLiteral("layer"));
-    writeCommonAttributes(layer);
-    for (int i = 0; i < framePositions.size(); ++i) {
-        QDomElement key = doc.createElement(QStringLiteral("sound"));
-        key.setAttribute(QStringLiteral("position"), framePositions.at(i));
-        key.setAttribute(QStringLiteral("src"), frameFilenames.at(i));
-        layer.appendChild(key);
-    }
-    return layer;
+    return createKeyedElement(doc, QStringLiteral("sound"), QStringLiteral("position"));
 }
 
 void LayerSound::loadDomElement(QDomElement element, QString filePath)
 {
     readCommonAttributes(element);
-    for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling()) {
-        const QDomElement key = node.toElement();
-        if (key.isNull() || key.tagName() != QLatin1String("sound"))
-            continue;
-        const int frame = key.attribute(QStringLiteral("position")).toInt();
+    const QString position = QStringLiteral("position");
+    for (const QDomElement& key : keyElements(element, QStringLiteral("sound"), position)) {
+        const int frame = key.attribute(position).toInt();
         const QString src = key.attribute(QStringLiteral("src"));
-        if (frame < 1) {
-            plainDebug() << QStringLiteral("Sound %1 of layer \"%2\" at frame %3 refused: frames start at 1.")
-                                .arg(src, name).arg(frame);
-            continue;
-        }
         const QString path = dataFilePath(src, filePath);
         if (!path.isEmpty()) {
             loadSoundAtFrame(path, frame);
             continue;
         }
         // Refused names stay as written, so saving again keeps the reference.
-        if (getIndexAtFrame(frame) == -1)
-            addImageAtFrame(frame);
-        setMissing(getIndexAtFrame(frame), src);
+        setMissing(keyIndexAt(frame), src);
     }
 }

@@ -124,9 +124,7 @@ void LayerVector::removeImageAtFrame(int frame)
 
 void LayerVector::loadImageAtFrame(QString path, int frame)
 {
-    if (getIndexAtFrame(frame) == -1)
-        addImageAtFrame(frame);
-    const int index = getIndexAtFrame(frame);
+    const int index = keyIndexAt(frame);
     vectorImages.at(index)->read(path);
     frameFilenames[index] = QFileInfo(path).fileName();
 }
@@ -148,23 +146,17 @@ bool LayerVector::saveImage(int index, QString path, int)
     const QString name = fileName(framePositions.at(index), id);
     frameFilenames[index] = name;
     const QString filePath = path + QLatin1Char('/') + name;
-    if (!prepareKeyFile(filePath) || !vectorImages.at(index)->write(filePath, QStringLiteral("VEC")))
+    if (!prepareKeyFile(filePath) || !vectorImages.at(index)->write(filePath, QStringLiteral("VEC"))) {
+        plainDebug() << QStringLiteral("Could not write frame file ") + filePath;
         return false;
+    }
     frameModified[index] = false;
     return true;
 }
 
 QDomElement LayerVector::createDomElement(QDomDocument& doc)
 {
-    QDomElement layer = doc.createElement(QStringLiteral("layer"));
-    writeCommonAttributes(layer);
-    for (int i = 0; i < framePositions.size(); ++i) {
-        QDomElement key = doc.createElement(QStringLiteral("image"));
-        key.setAttribute(QStringLiteral("frame"), framePositions.at(i));
-        key.setAttribute(QStringLiteral("src"), frameFilenames.at(i));
-        layer.appendChild(key);
-    }
-    return layer;
+    return createKeyedElement(doc, QStringLiteral("image"), QStringLiteral("frame"));
 }
 
 void LayerVector::loadDomElement(QDomElement element, QString filePath)
@@ -174,8 +166,7 @@ void LayerVector::loadDomElement(QDomElement element, QString filePath)
         const int frame = key.attribute(QStringLiteral("frame")).toInt();
         if (!key.hasAttribute(QStringLiteral("src"))) {
             // Older documents hold the frame inline.
-            addImageAtFrame(frame);
-            getVectorImageAtFrame(frame)->loadDomElement(key);
+            vectorImages.at(keyIndexAt(frame))->loadDomElement(key);
             continue;
         }
         const QString path = keyFilePath(key, filePath);

@@ -251,6 +251,47 @@ private slots:
         QVERIFY(layer->isSoundMissing(1));
     }
 
+    // A link in the data folder is never followed: a key naming one stays
+    // silent with its name kept, and a save replaces a link by the copy.
+    void linksInDataFolder()
+    {
+        QTemporaryDir work;
+        const QString outside = work.filePath("outside.wav");
+        QVERIFY(QFile::copy(tone, outside));
+        const QString path = work.filePath("scene.tvk");
+        const QString data = path + ".data";
+        QVERIFY(QDir().mkpath(data));
+        QVERIFY(QFile::link(outside, data + "/voice.wav"));
+        QDomDocument doc;
+        QDomElement element = doc.createElement("layer");
+        element.setAttribute("type", 4);
+        QDomElement key = doc.createElement("sound");
+        key.setAttribute("position", 2);
+        key.setAttribute("src", "voice.wav");
+        element.appendChild(key);
+        Object o;
+        o.addNewSoundLayer();
+        LayerSound* layer = soundLayer(o, 0);
+        layer->loadDomElement(element, path);
+        QVERIFY(layer->isSoundMissing(0));
+        QCOMPARE(layer->frameFilenames.at(0), QString("voice.wav"));
+
+        // A dangling link where the copy goes: the copy takes its place and
+        // nothing appears where the link pointed.
+        const QString nowhere = work.filePath("nowhere.wav");
+        QVERIFY(QFile::link(nowhere, data + "/tone.wav"));
+        layer->loadSoundAtFrame(tone, 4);
+        // A copy that fails leaves the key unsaved.
+        QVERIFY(!layer->saveImages(work.filePath("no folder"), 0));
+        QVERIFY(layer->frameModified.at(1));
+        QVERIFY(layer->saveImages(data, 0));
+        QVERIFY(!layer->frameModified.at(1));
+        QVERIFY(!QFileInfo(data + "/tone.wav").isSymLink());
+        QCOMPARE(fileContent(data + "/tone.wav"), fileContent(tone));
+        QVERIFY(!QFileInfo::exists(nowhere));
+        QVERIFY(QFileInfo(data + "/voice.wav").isSymLink());
+    }
+
     void keysMoveWithTheirSounds()
     {
         Object o;
