@@ -1,6 +1,7 @@
 // Image-sequence export of a 1080p document of three bitmap and two vector
 // layers, against the PNG encoding of the same frames. Run with
 // QT_QPA_PLATFORM=offscreen.
+#include "benchmain.h"
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -149,10 +150,5 @@ BENCHMARK(BM_ExportConverted)->Unit(benchmark::kMillisecond)->Iterations(1)->Rep
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runGuiBenchmarks(argc, argv);
 }

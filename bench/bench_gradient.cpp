@@ -1,6 +1,7 @@
 // Cost of painting one feathered area, per painter and zoom, into a
 // 1920 x 1080 device. Mode 0 is the plain fill the frame uses below mode 2.
 
+#include "benchmain.h"
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -100,12 +101,5 @@ BENCHMARK(paintFeatheredArea)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runGuiBenchmarks(argc, argv);
 }

@@ -1,3 +1,4 @@
+#include "benchmain.h"
 #include <benchmark/benchmark.h>
 
 #include <QDomDocument>
@@ -165,10 +166,5 @@ BENCHMARK(BM_VectorRaster)->Arg(0)->Arg(1)->ArgNames({"modified"})->Unit(benchma
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runGuiBenchmarks(argc, argv);
 }

@@ -34,11 +34,13 @@ void denseStroke(int n, QList<QPointF>& points, QList<qreal>& pressures)
     }
 }
 
-void BM_FitLongStroke(benchmark::State& state)
+// Fitting (reduction and curve building) of a stroke made by `make`.
+template <void (*make)(int, QList<QPointF>&, QList<qreal>&)>
+void BM_Fit(benchmark::State& state)
 {
     QList<QPointF> points;
     QList<qreal> pressures;
-    longStroke(int(state.range(0)), points, pressures);
+    make(int(state.range(0)), points, pressures);
     int segments = 0;
     for (auto _ : state) {
         BezierCurve curve(points, pressures, 0.5);
@@ -47,22 +49,8 @@ void BM_FitLongStroke(benchmark::State& state)
     }
     state.counters["segments"] = segments;
 }
-BENCHMARK(BM_FitLongStroke)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMicrosecond);
-
-void BM_FitDenseStroke(benchmark::State& state)
-{
-    QList<QPointF> points;
-    QList<qreal> pressures;
-    denseStroke(int(state.range(0)), points, pressures);
-    int segments = 0;
-    for (auto _ : state) {
-        BezierCurve curve(points, pressures, 0.5);
-        segments = curve.getVertexSize();
-        benchmark::DoNotOptimize(segments);
-    }
-    state.counters["segments"] = segments;
-}
-BENCHMARK(BM_FitDenseStroke)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Fit, longStroke)->Name("BM_FitLongStroke")->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Fit, denseStroke)->Name("BM_FitDenseStroke")->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // The point reduction alone, on the long stroke.
 void BM_SimplifyLongStroke(benchmark::State& state)

@@ -6,6 +6,7 @@
 // peak, for example --benchmark_filter='BM_OutputImage/3/4$'; the counter
 // maxRSS_MB is the process peak when the benchmark ends.
 
+#include "benchmain.h"
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -184,10 +185,5 @@ BENCHMARK(BM_OutputImage)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runGuiBenchmarks(argc, argv);
 }
