@@ -361,10 +361,19 @@ bool BitmapImage::beginDrawing(QPainter& painter, const QPen& pen,
     return true;
 }
 
+namespace {
+// The width a pen adds around what it draws. Qt 5 gives Qt::NoPen width 1,
+// Qt 4 gave it 0: a shape drawn without outline must not grow the frame.
+int growthWidth(const QPen& pen)
+{
+    return pen.style() == Qt::NoPen ? 0 : pen.width();
+}
+} // namespace
+
 void BitmapImage::drawLine(QPointF p1, QPointF p2, QPen pen, QPainter::CompositionMode mode,
                            bool antialiasing)
 {
-    const int margin = pen.width() + 2;
+    const int margin = growthWidth(pen) + 2;
     extend(QRect(p1.toPoint(), p2.toPoint()).normalized().adjusted(-margin, -margin, margin, margin));
     QPainter painter;
     if (!beginDrawing(painter, pen, mode, antialiasing))
@@ -375,7 +384,7 @@ void BitmapImage::drawLine(QPointF p1, QPointF p2, QPen pen, QPainter::Compositi
 void BitmapImage::drawRect(QRectF rectangle, QPen pen, QBrush brush,
                            QPainter::CompositionMode mode, bool antialiasing)
 {
-    const int w = pen.width();
+    const int w = growthWidth(pen);
     extend(qt4Rect(rectangle.adjusted(-w, -w, w, w)));
     if (brush.style() == Qt::RadialGradientPattern && brush.gradient()) {
         QRadialGradient gradient = *static_cast<const QRadialGradient*>(brush.gradient());
@@ -395,7 +404,7 @@ void BitmapImage::drawRect(QRectF rectangle, QPen pen, QBrush brush,
 void BitmapImage::drawPath(QPainterPath path, QPen pen, QBrush brush,
                            QPainter::CompositionMode mode, bool antialiasing)
 {
-    const int w = pen.width();
+    const int w = growthWidth(pen);
     extend(qt4Rect(path.controlPointRect().adjusted(-w, -w, w, w)));
     QPainter painter;
     if (!beginDrawing(painter, pen, mode, antialiasing))

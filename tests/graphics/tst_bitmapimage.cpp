@@ -263,8 +263,7 @@ private slots:
         QRadialGradient gradient(QPointF(50.5, 50.5), 10);
         gradient.setColorAt(0, QColor(0, 0, 0, 255));
         gradient.setColorAt(1, QColor(0, 0, 0, 0));
-        QPen none(Qt::NoPen);
-        none.setWidth(0);
+        const QPen none(Qt::NoPen); // width 1 in Qt 5: must still add no margin
         frame.drawRect(QRectF(40, 40, 21, 21), none, QBrush(gradient),
                        QPainter::CompositionMode_Source, true);
         QCOMPARE(frame.boundaries, QRect(40, 40, 21, 21));
@@ -272,6 +271,20 @@ private slots:
         QVERIFY(centre > 200);
         for (QPoint p : {QPoint(41, 50), QPoint(59, 50), QPoint(50, 41), QPoint(50, 59)})
             QVERIFY(qAlpha(frame.pixel(p)) < centre / 4);
+    }
+
+    // A shape without outline grows the frame to the shape alone.
+    void noPenAddsNoMargin()
+    {
+        BitmapImage rect;
+        rect.drawRect(QRectF(10, 20, 30, 40), QPen(Qt::NoPen), QBrush(Qt::red),
+                      QPainter::CompositionMode_SourceOver, false);
+        QCOMPARE(rect.boundaries, QRect(10, 20, 30, 40));
+        BitmapImage path;
+        QPainterPath p;
+        p.addRect(QRectF(10, 20, 30, 40));
+        path.drawPath(p, QPen(Qt::NoPen), QBrush(Qt::red), QPainter::CompositionMode_SourceOver, false);
+        QCOMPARE(path.boundaries, QRect(10, 20, 30, 40));
     }
 
     void drawingWithoutGrowth()
