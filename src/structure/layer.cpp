@@ -101,9 +101,13 @@ void Layer::ensureUniqueId()
         if (other->id == id)
             taken = true;
     }
-    if (id >= 1 && !taken)
+    // Ids from a file stay far below the int limit: a new layer takes the
+    // largest id plus one.
+    const int largestKept = 1000000000;
+    const bool usable = id >= 1 && id <= largestKept;
+    if (usable && !taken)
         return;
-    const int newId = qMax(maxId, id) + 1;
+    const int newId = qMax(maxId, usable ? id : 0) + 1;
     plainDebug() << QStringLiteral("Layer id %1 is not usable; layer \"%2\" gets id %3.")
                         .arg(id).arg(name).arg(newId);
     id = newId;

@@ -117,8 +117,17 @@ void LayerBitmap::loadDomElement(QDomElement element, QString filePath)
         const QString path = keyFilePath(key, filePath);
         if (path.isEmpty())
             continue;
-        const QPoint topLeft(key.attribute(QStringLiteral("topLeftX")).toInt(),
-                             key.attribute(QStringLiteral("topLeftY")).toInt());
-        loadImageAtFrame(path, topLeft, frame);
+        // A position far off any canvas is damage (and would overflow the
+        // frame's rectangle): the drawing is kept, placed at 0 on that axis.
+        auto coordinate = [&](const QString& attribute) {
+            const int value = key.attribute(attribute).toInt();
+            if (qAbs(qint64(value)) <= 1000000)
+                return value;
+            plainDebug() << QStringLiteral("Frame %1 of layer \"%2\": %3 %4 out of range, read as 0.")
+                                .arg(QString::number(frame), name, attribute, QString::number(value));
+            return 0;
+        };
+        loadImageAtFrame(path, QPoint(coordinate(QStringLiteral("topLeftX")), coordinate(QStringLiteral("topLeftY"))),
+                         frame);
     }
 }

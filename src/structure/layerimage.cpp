@@ -288,8 +288,16 @@ QList<QDomElement> LayerImage::keyElements(const QDomElement& element, const QSt
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<QDomElement> sorted;
     sorted.reserve(int(keys.size()));
-    for (const auto& key : keys)
-        sorted.append(key.second);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        // A frame holds one key and the last one in the file wins; loading
+        // them all would pile every copy into one vector frame.
+        if (i + 1 < keys.size() && keys[i + 1].first == keys[i].first) {
+            plainDebug() << QStringLiteral("Key of layer \"%1\" at frame %2 refused: a later key has the same frame.")
+                                .arg(name).arg(keys[i].first);
+            continue;
+        }
+        sorted.append(keys[i].second);
+    }
     return sorted;
 }
 

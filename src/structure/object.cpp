@@ -30,6 +30,7 @@
 #include "soundmix.h"
 #include "vectorimage.h"
 #include "wavfile.h"
+#include "xmlnesting.h"
 
 namespace {
 
@@ -383,11 +384,16 @@ bool Object::importPalette(QString path)
         plainDebug() << QStringLiteral("Cannot open the palette file %1: %2").arg(path, file.errorString());
         return false;
     }
+    const QByteArray content = file.readAll();
+    if (!xmlNestingWithin(content)) {
+        plainDebug() << QStringLiteral("%1 is not a palette file: its elements are nested too deeply.").arg(path);
+        return false;
+    }
     QDomDocument doc;
     QString error;
     int line = 0;
     int column = 0;
-    if (!doc.setContent(&file, &error, &line, &column)) {
+    if (!doc.setContent(content, &error, &line, &column)) {
         plainDebug() << QStringLiteral("%1 is not a palette file: %2 (line %3, column %4).")
                             .arg(path, error).arg(line).arg(column);
         return false;

@@ -224,6 +224,29 @@ private slots:
         QCOMPARE(read.frameModified, QList<bool>({false, false, false}));
     }
 
+    // Positions near the int limit would overflow the frame's rectangle.
+    void hugeBitmapPositionReadAsZero()
+    {
+        Document doc;
+        Object o;
+        LayerBitmap layer(&o);
+        layer.id = 3;
+        setBitmap(layer, 1, filled(&o, QRect(4, 5, 6, 7), Qt::red));
+        QVERIFY(layer.saveImages(doc.data(), 0));
+        QDomDocument xml;
+        QDomElement e = layer.createDomElement(xml);
+        QDomElement key = e.firstChildElement("image");
+        key.setAttribute("topLeftX", "2147483647");
+        key.setAttribute("topLeftY", "-2000000");
+        LayerBitmap read(&o);
+        read.loadDomElement(e, doc.path());
+        QCOMPARE(read.getBitmapImageAtFrame(1)->boundaries, QRect(0, 0, 6, 7));
+        key.setAttribute("topLeftX", "-1000000");
+        key.setAttribute("topLeftY", "1000000");
+        read.loadDomElement(e, doc.path());
+        QCOMPARE(read.getBitmapImageAtFrame(1)->boundaries, QRect(-1000000, 1000000, 6, 7));
+    }
+
     // A key that became empty must not bring back the drawing of an older save.
     void emptyKeyRemovesOldFile()
     {
@@ -438,6 +461,38 @@ private slots:
         QCOMPARE(read.framePositions, QList<int>({1, 6}));
         QCOMPARE(read.getVectorImageAtFrame(1)->curves.size(), 1);
         QCOMPARE(read.getVectorImageAtFrame(6)->curves.size(), 1);
+    }
+
+    // Keys at one frame (file and inline forms) are not piled into one
+    // frame: the last key of the file wins, as for the other layers.
+    void repeatedFrameKeepsLastKey()
+    {
+        Document doc;
+        Object o;
+        LayerVector source(&o);
+        source.getVectorImageAtFrame(1)->curves.append(line(QPointF(0, 0), QPointF(10, 0), 1));
+        QVERIFY(source.saveImages(doc.data(), 1));
+        const QString src = source.frameFilenames.at(0);
+
+        QDomDocument xml;
+        QDomElement layerElement = xml.createElement("layer");
+        layerElement.setAttribute("type", 2);
+        for (int i = 0; i < 500; ++i) {
+            QDomElement key = xml.createElement("image");
+            key.setAttribute("frame", 3);
+            key.setAttribute("src", src);
+            layerElement.appendChild(key);
+        }
+        QDomElement inlineKey = source.getVectorImageAtFrame(1)->createDomElement(xml);
+        inlineKey.setAttribute("frame", 5);
+        layerElement.appendChild(inlineKey);
+        layerElement.appendChild(inlineKey.cloneNode(true));
+
+        LayerVector read(&o);
+        read.loadDomElement(layerElement, doc.path());
+        QCOMPARE(read.framePositions, QList<int>({1, 3, 5}));
+        QCOMPARE(read.getVectorImageAtFrame(3)->curves.size(), 1);
+        QCOMPARE(read.getVectorImageAtFrame(5)->curves.size(), 1);
     }
 
     // A raster is rendered once and reused until its frame, the view or the

@@ -519,7 +519,8 @@ private slots:
         QStringList order;
         for (const QDomElement& key : layer.keyElements(layerElement, "image"))
             order << key.attribute("n");
-        QCOMPARE(order, QStringList({"5", "2", "0", "4"}));
+        // Of the two keys at frame 5 only the later one is read.
+        QCOMPARE(order, QStringList({"5", "2", "4"}));
     }
 
     void renameDialog_data()

@@ -102,6 +102,22 @@ private slots:
         QCOMPARE(d.getLayer(3)->type, int(Layer::VECTOR));
     }
 
+    // Ids near the int limit would overflow when the next id is made.
+    void hugeLayerIdsFromFile()
+    {
+        Object o;
+        QDomDocument doc;
+        QVERIFY(o.loadDomElement(parseElement(doc, "<object>"
+                                                   "<layer type=\"1\" id=\"2147483647\"/>"
+                                                   "<layer type=\"2\" id=\"2147483647\"/>"
+                                                   "<layer type=\"1\" id=\"7\"/>"
+                                                   "</object>"),
+                                 QString()));
+        o.addNewSoundLayer();
+        const QList<int> ids = layerIds(o);
+        QCOMPARE(ids, QList<int>({1, 2, 7, 8}));
+    }
+
     void moveLayer_data()
     {
         QTest::addColumn<int>("from");

@@ -203,6 +203,10 @@ private slots:
         QTest::newRow("other root") << QByteArray("<!DOCTYPE TarvikPalette>\n<image><Colour name=\"a\"/></image>");
         QTest::newRow("other type")
             << QByteArray("<!DOCTYPE TarvikVectorImage>\n<palette><Colour name=\"a\"/></palette>");
+        // The XML parser would overflow the stack on this.
+        QTest::newRow("nested 200000 deep")
+            << "<!DOCTYPE TarvikPalette>\n<palette>" + QByteArray("<Colour>").repeated(200000)
+                   + QByteArray("</Colour>").repeated(200000) + "</palette>";
     }
 
     void refusesBadFiles()

@@ -14,6 +14,7 @@
 #include "gradient.h"
 #include "object.h"
 #include "plaindebug.h"
+#include "xmlnesting.h"
 
 namespace {
 
@@ -243,11 +244,16 @@ bool VectorImage::read(const QString& filePath)
     if (!file.open(QIODevice::ReadOnly))
         return false;
 
+    const QByteArray content = file.readAll();
+    if (!xmlNestingWithin(content)) {
+        plainDebug() << "VectorImage - Cannot parse" << filePath << ": elements nested too deeply";
+        return false;
+    }
     QDomDocument doc;
     QString message;
     int line = 0;
     int column = 0;
-    if (!doc.setContent(&file, false, &message, &line, &column)) {
+    if (!doc.setContent(content, false, &message, &line, &column)) {
         plainDebug() << "VectorImage - Cannot parse" << filePath << "line" << line << ":" << message;
         return false;
     }

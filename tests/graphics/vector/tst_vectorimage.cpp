@@ -244,6 +244,22 @@ private slots:
         QCOMPARE(numbers.areas.at(0).vertex, refs({{0, 0}, {0, 0}}));
     }
 
+    // The XML parser recurses per level: a file nested 200,000 levels deep
+    // would overflow the stack, so it is refused before parsing.
+    void deepNestingRefused()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("deep.vec");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<!DOCTYPE TarvikVectorImage>\n<image type=\"vector\">" + QByteArray("<curve>").repeated(200000)
+                   + QByteArray("</curve>").repeated(200000) + "</image>");
+        file.close();
+        VectorImage image(nullptr);
+        QVERIFY(!image.read(path));
+        QVERIFY(image.curves.isEmpty());
+    }
+
     void entityExpansionDoesNotHang()
     {
         QElapsedTimer timer;
