@@ -1,8 +1,8 @@
 #include "ffmpegrunner.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 
+#include "childprocess.h"
 #include "plaindebug.h"
 
 namespace {
@@ -23,7 +23,8 @@ FfmpegRunner::Outcome FfmpegRunner::run()
     frames = 0;
     code = -1;
 
-    QProcess process;
+    // Ends with the program, so a killed export leaves no converter behind.
+    ChildProcess process;
     process.setProgram(program());
     process.setArguments(arguments);
     process.start(QIODevice::ReadWrite);

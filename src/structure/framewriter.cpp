@@ -1,11 +1,10 @@
 #include "framewriter.h"
 
-#include <QBuffer>
-#include <QFile>
-#include <QImageWriter>
 #include <QThread>
 
+#include "imageencoding.h"
 #include "plaindebug.h"
+#include "safefile.h"
 
 FrameWriter::FrameWriter(int pending)
 {
@@ -36,23 +35,18 @@ void FrameWriter::job(QImage image, QStringList paths, QByteArray format, int qu
     if (failure.load() || paths.isEmpty())
         return;
     QByteArray encoded;
-    {
-        QBuffer buffer(&encoded);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, format);
-        writer.setQuality(quality);
-        if (!writer.write(image)) {
-            failure = true;
-            plainDebug() << "ERROR: Could not write " + paths.first() + ": " + writer.errorString();
-            return;
-        }
+    QString error;
+    if (!encodeImage(image, format, quality, encoded, &error)) {
+        failure = true;
+        plainDebug() << "ERROR: Could not write " + paths.first() + ": " + error;
+        return;
     }
+    // Each name holds its previous file or the complete new one, never a
+    // partial file; a link planted at a name is replaced, not written through.
     for (const QString& path : qAsConst(paths)) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || file.write(encoded) != encoded.size() || !file.flush()) {
+        if (!SafeFile::writeFile(path, encoded, SafeFile::ReplaceLink, &error)) {
             failure = true;
-            plainDebug() << "ERROR: Could not write " + path + ": " + file.errorString();
+            plainDebug() << "ERROR: Could not write " + path + ": " + error;
             return;
         }
     }

@@ -5,6 +5,7 @@
 
 #include "object.h"
 #include "plaindebug.h"
+#include "xmlcharacters.h"
 
 Layer::Layer(Object* object) : QObject(nullptr), object(object), name(QStringLiteral("Undefined Layer"))
 {
@@ -82,7 +83,8 @@ void Layer::readCommonAttributes(const QDomElement& element)
 {
     if (element.hasAttribute(QStringLiteral("id")))
         id = element.attribute(QStringLiteral("id")).toInt();
-    name = element.attribute(QStringLiteral("name"));
+    // Characters an XML file cannot hold would not survive the next save.
+    name = xmlCharactersOnly(element.attribute(QStringLiteral("name")));
     visible = element.attribute(QStringLiteral("visibility")) == QLatin1String("1");
     type = element.attribute(QStringLiteral("type")).toInt();
     ensureUniqueId();

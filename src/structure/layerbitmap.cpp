@@ -2,10 +2,11 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "bitmapimage.h"
+#include "imageencoding.h"
 #include "plaindebug.h"
+#include "safefile.h"
 
 LayerBitmap::LayerBitmap(Object* object) : LayerImage(object)
 {
@@ -74,8 +75,10 @@ QString LayerBitmap::fileName(int frame, int layerId)
 
 // The data folder always ends up holding exactly the key's content: a key
 // without pixels has no file, so an older file of that name is removed (the
-// reader takes a missing file as an empty key). Writes go through a save file,
-// so a failed write leaves the previous file intact.
+// reader takes a missing file as an empty key). The PNG is encoded in memory
+// and written through a temporary file with checked counts, so a failed write
+// (a full disk) leaves the previous file intact and the key modified; a link
+// at the name is replaced, never written through.
 bool LayerBitmap::saveImage(int index, QString path, int)
 {
     const QString name = fileName(framePositions.at(index), id);
@@ -84,15 +87,18 @@ bool LayerBitmap::saveImage(int index, QString path, int)
     const BitmapImage* bitmap = bitmapImages.at(index);
 
     const bool empty = !bitmap->image || bitmap->image->isNull() || bitmap->boundaries.isEmpty();
-    bool ok = prepareKeyFile(filePath);
-    if (ok && empty) {
-        ok = !QFile::exists(filePath) || QFile::remove(filePath);
-    } else if (ok) {
-        QSaveFile file(filePath);
-        ok = file.open(QIODevice::WriteOnly) && bitmap->image->save(&file, "PNG") && file.commit();
+    bool ok = true;
+    QString error;
+    if (empty) {
+        ok = prepareKeyFile(filePath) && (!QFile::exists(filePath) || QFile::remove(filePath));
+    } else {
+        QByteArray encoded;
+        ok = encodeImage(*bitmap->image, "PNG", -1, encoded, &error)
+             && SafeFile::writeFile(filePath, encoded, SafeFile::ReplaceLink, &error);
     }
     if (!ok) {
-        plainDebug() << QStringLiteral("Could not write frame file ") + filePath;
+        plainDebug() << QStringLiteral("Could not write frame file ") + filePath
+                            + (error.isEmpty() ? QString() : QStringLiteral(": ") + error);
         return false;
     }
     frameModified[index] = false;

@@ -3,8 +3,18 @@
 #include "camera.h"
 #include "camerapropertiesdialog.h"
 #include "object.h"
+#include "plaindebug.h"
+#include "xmlcharacters.h"
 
-LayerCamera::LayerCamera(Object* object) : LayerImage(object), viewRect(centredRect(640, 480))
+namespace {
+const int defaultWidth = 640;
+const int defaultHeight = 480;
+// Far beyond any output size, small enough that no size sum overflows.
+const int maxSide = 16384;
+}
+
+LayerCamera::LayerCamera(Object* object)
+    : LayerImage(object), viewRect(centredRect(defaultWidth, defaultHeight))
 {
     type = CAMERA;
     name = QStringLiteral("Camera Layer");
@@ -131,13 +141,24 @@ QDomElement LayerCamera::createDomElement(QDomDocument& doc)
 
 void LayerCamera::loadDomElement(QDomElement element, QString)
 {
-    name = element.attribute(QStringLiteral("name"));
+    name = xmlCharactersOnly(element.attribute(QStringLiteral("name")));
     // The writer stores the visibility; files without it show the camera.
     visible = !element.hasAttribute(QStringLiteral("visibility"))
         || element.attribute(QStringLiteral("visibility")) == QLatin1String("1");
     type = element.attribute(QStringLiteral("type")).toInt();
-    viewRect = centredRect(element.attribute(QStringLiteral("width")).toInt(),
-                           element.attribute(QStringLiteral("height")).toInt());
+    // The view rectangle drives export sizes: a size no camera can have is
+    // damage and reads as the default.
+    auto side = [&](const QString& attribute, int fallback) {
+        bool ok = false;
+        const int value = element.attribute(attribute).toInt(&ok);
+        if (ok && value >= 1 && value <= maxSide)
+            return value;
+        plainDebug() << QStringLiteral("Camera layer \"%1\": %2 \"%3\" out of range, read as %4.")
+                            .arg(name, attribute, element.attribute(attribute), QString::number(fallback));
+        return fallback;
+    };
+    viewRect = centredRect(side(QStringLiteral("width"), defaultWidth),
+                           side(QStringLiteral("height"), defaultHeight));
     for (const QDomElement& key : keyElements(element, QStringLiteral("camera"))) {
         auto term = [&key](const char* attribute) {
             return key.attribute(QLatin1String(attribute)).toDouble();

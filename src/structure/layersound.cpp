@@ -13,6 +13,7 @@
 
 #include "object.h"
 #include "plaindebug.h"
+#include "safefile.h"
 
 const QString LayerSound::wrongFile = QStringLiteral("Wrong file");
 
@@ -316,7 +317,9 @@ bool LayerSound::saveImage(int index, QString path, int)
     }
     const QString target = path + QLatin1Char('/') + name;
     // A link there is replaced by the copy, never followed.
-    if (!prepareKeyFile(target) || (!QFileInfo::exists(target) && !QFile::copy(source, target))) {
+    // The copy is written aside and renamed: a full disk leaves no partial file.
+    if (!prepareKeyFile(target)
+        || (!QFileInfo::exists(target) && !SafeFile::copyFile(source, target, SafeFile::ReplaceLink))) {
         plainDebug() << QStringLiteral("Cannot copy the sound %1 to %2.").arg(source, target);
         return false;
     }

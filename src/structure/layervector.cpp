@@ -146,7 +146,8 @@ bool LayerVector::saveImage(int index, QString path, int)
     const QString name = fileName(framePositions.at(index), id);
     frameFilenames[index] = name;
     const QString filePath = path + QLatin1Char('/') + name;
-    if (!prepareKeyFile(filePath) || !vectorImages.at(index)->write(filePath, QStringLiteral("VEC"))) {
+    // The write replaces a link at the name rather than following it.
+    if (!vectorImages.at(index)->write(filePath, QStringLiteral("VEC"))) {
         plainDebug() << QStringLiteral("Could not write frame file ") + filePath;
         return false;
     }

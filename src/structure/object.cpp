@@ -5,11 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QBuffer>
 #include <QImage>
-#include <QImageWriter>
 #include <QPainter>
 #include <QProgressDialog>
-#include <QSaveFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -19,6 +18,7 @@
 #include "ffmpegrunner.h"
 #include "frameconversion.h"
 #include "framewriter.h"
+#include "imageencoding.h"
 #include "imagesequence.h"
 #include "layer.h"
 #include "layerbitmap.h"
@@ -27,9 +27,11 @@
 #include "layersound.h"
 #include "layervector.h"
 #include "plaindebug.h"
+#include "safefile.h"
 #include "soundmix.h"
 #include "vectorimage.h"
 #include "wavfile.h"
+#include "xmlcharacters.h"
 #include "xmlnesting.h"
 
 namespace {
@@ -341,12 +343,15 @@ void Object::loadDefaultPalette()
         palette.append(ColourRef(QColor(entry.red, entry.green, entry.blue), QLatin1String(entry.name)));
 }
 
-bool Object::exportPalette(QString path)
+namespace {
+
+// The palette file of `palette`: UTF-8 without an XML declaration.
+QByteArray paletteFileContent(const QList<ColourRef>& palette)
 {
     QDomDocument doc(paletteDocumentType);
     QDomElement root = doc.createElement(QStringLiteral("palette"));
     doc.appendChild(root);
-    for (const ColourRef& entry : qAsConst(palette)) {
+    for (const ColourRef& entry : palette) {
         QDomElement colour = doc.createElement(QStringLiteral("Colour"));
         colour.setAttribute(QStringLiteral("name"), entry.name);
         colour.setAttribute(QStringLiteral("red"), entry.colour.red());
@@ -358,23 +363,34 @@ bool Object::exportPalette(QString path)
             colour.setAttribute(QStringLiteral("alpha"), entry.colour.alpha());
         root.appendChild(colour);
     }
-
-    // Written to a temporary file and renamed, so a failed write keeps the old file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        plainDebug() << QStringLiteral("Cannot write the palette file %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    QTextStream out(&file);
+    QByteArray content;
+    QBuffer buffer(&content);
+    buffer.open(QIODevice::WriteOnly);
+    QTextStream out(&buffer);
     // Without an XML declaration readers take UTF-8; never the locale's codec.
     out.setCodec("UTF-8");
     doc.save(out, 2);
     out.flush();
-    if (out.status() != QTextStream::Ok || !file.commit()) {
-        plainDebug() << QStringLiteral("Cannot write the palette file %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return content;
+}
+
+// Written whole beside the file and renamed over it, so a failed write keeps
+// the old file.
+bool writePaletteFile(const QList<ColourRef>& palette, const QString& path, SafeFile::Links links)
+{
+    QString error;
+    if (SafeFile::writeFile(path, paletteFileContent(palette), links, &error))
+        return true;
+    plainDebug() << QStringLiteral("Cannot write the palette file %1: %2").arg(path, error);
+    return false;
+}
+
+} // namespace
+
+bool Object::exportPalette(QString path)
+{
+    // A file the user chose: a link there leads to the file meant.
+    return writePaletteFile(palette, path, SafeFile::FollowLink);
 }
 
 bool Object::importPalette(QString path)
@@ -422,22 +438,30 @@ bool Object::importPalette(QString path)
         // Missing colour components read as 0; a missing alpha as opaque.
         entries.append(ColourRef(QColor(component("red", 0), component("green", 0),
                                         component("blue", 0), component("alpha", 255)),
-                                 element.attribute(QStringLiteral("name"))));
+                                 xmlCharactersOnly(element.attribute(QStringLiteral("name")))));
     }
     palette = entries;
     modification();
     return true;
 }
 
+// The data folder's rule: a link there could lead anywhere, so it is replaced
+// by the file, never written through.
 bool Object::savePalette(QString dataFolder)
 {
-    return exportPalette(dataFolder + paletteFileName);
+    return writePaletteFile(palette, dataFolder + paletteFileName, SafeFile::ReplaceLink);
 }
 
 bool Object::loadPalette(QString dataFolder)
 {
     ModifiedGuard keep(this);
-    return importPalette(dataFolder + paletteFileName);
+    const QString path = dataFolder + paletteFileName;
+    // As for frame and sound files: a link in the data folder is never read.
+    if (QFileInfo(path).isSymLink()) {
+        plainDebug() << QStringLiteral("The palette file %1 is a link and is not read.").arg(path);
+        return false;
+    }
+    return importPalette(path);
 }
 
 // Compositing and exports ------------------------------------------------------
@@ -473,13 +497,20 @@ void setProgress(QProgressDialog* progress, int frame, int start, int end, int p
         progress->setValue(end == start ? 0 : int(qint64(frame - start) * progressMax / (end - start)));
 }
 
-bool writeImage(const QImage& image, const QString& path, const char* format, int quality)
+// Encoded whole and written through a temporary file and a rename, so the
+// name holds its previous file or the complete new one.
+bool writeImage(const QImage& image, const QString& path, QByteArray format, int quality,
+                SafeFile::Links links)
 {
-    QImageWriter writer(path, format);
-    writer.setQuality(quality);
-    if (writer.write(image))
+    // As the image writer does for a file: the format from the suffix.
+    if (format.isEmpty())
+        format = QFileInfo(path).suffix().toLower().toLatin1();
+    QByteArray encoded;
+    QString error;
+    if (encodeImage(image, format, quality, encoded, &error)
+        && SafeFile::writeFile(path, encoded, links, &error))
         return true;
-    plainDebug() << "ERROR: Could not write " + path + ": " + writer.errorString();
+    plainDebug() << "ERROR: Could not write " + path + ": " + error;
     return false;
 }
 
@@ -521,26 +552,15 @@ QRect sheetCell(int cell)
     return QRect(800 * (cell % sheetColumns) + 30, 680 * (cell / sheetColumns) + 50, 640, 480);
 }
 
-// Copies a finished file over `target`; the old file is replaced only once the
-// copy is complete.
+// Copies a finished file over `target` (the path the user chose); the old file
+// is replaced only once the copy is complete, and stays on any failure.
 bool replaceFile(const QString& source, const QString& target)
 {
-    QFile in(source);
-    QSaveFile out(target);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) {
-        plainDebug() << "ERROR: Could not write " + target;
-        return false;
-    }
-    QByteArray block;
-    while (!(block = in.read(1 << 20)).isEmpty()) {
-        if (out.write(block) != block.size())
-            break;
-    }
-    if (in.error() != QFileDevice::NoError || !out.commit()) {
-        plainDebug() << "ERROR: Could not write " + target;
-        return false;
-    }
-    return true;
+    QString error;
+    if (SafeFile::copyFile(source, target, SafeFile::FollowLink, &error))
+        return true;
+    plainDebug() << "ERROR: Could not write " + target + ": " + error;
+    return false;
 }
 
 } // namespace
@@ -653,7 +673,9 @@ bool Object::exportX(int start, int end, QTransform view, QSize exportSize, QStr
             painter.drawText(QPoint(cell.left() + 5, cell.top() + 15), QString::number(frame));
         }
         painter.end();
-        if (!writeImage(sheet, filePath + QString::number(page) + QStringLiteral(".jpg"), "JPG", 60))
+        // Sheet names are made up here: a link planted at one is replaced.
+        if (!writeImage(sheet, filePath + QString::number(page) + QStringLiteral(".jpg"), "JPG", 60,
+                        SafeFile::ReplaceLink))
             return false;
     }
     return true;
@@ -675,7 +697,7 @@ bool Object::exportIm(int frame, int end, QTransform view, QSize exportSize, QSt
         painter.setWorldTransform(view);
         paintImage(painter, frame, false, curveOpacity, antialiasing, gradients);
     }
-    return writeImage(image, filePath, nullptr, -1);
+    return writeImage(image, filePath, QByteArray(), -1, SafeFile::FollowLink);
 }
 
 bool Object::exportFlash(int start, int end, QTransform view, QSize exportSize, QString filePath,

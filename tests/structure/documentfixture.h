@@ -4,6 +4,7 @@
 // Saving and opening a whole document the way the main window does, for tests
 // and benchmarks of the document model.
 
+#include <QBuffer>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include "layer.h"
 #include "layerimage.h"
 #include "object.h"
+#include "safefile.h"
 #include "wavfile.h"
 
 namespace documentfixture {
@@ -38,13 +40,17 @@ inline bool saveDocument(Object& object, const QString& path)
     QDomElement root = doc.createElement(QStringLiteral("document"));
     doc.appendChild(root);
     root.appendChild(object.createDomElement(doc));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QByteArray xml;
+    {
+        QBuffer buffer(&xml);
+        buffer.open(QIODevice::WriteOnly);
+        QTextStream out(&buffer);
+        out.setCodec("UTF-8");
+        doc.save(out, 2);
+    }
+    // The document file is the one the user chose: a link there leads to it.
+    if (!SafeFile::writeFile(path, xml, SafeFile::FollowLink))
         return false;
-    QTextStream out(&file);
-    out.setCodec("UTF-8");
-    doc.save(out, 2);
-    out.flush();
     object.filePath = path;
     object.modified = false;
     return ok;

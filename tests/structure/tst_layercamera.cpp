@@ -232,7 +232,8 @@ private slots:
         LayerCamera layer(&o);
         layer.loadDomElement(doc.documentElement(), QString());
         QVERIFY(layer.visible);
-        QCOMPARE(layer.getViewRect(), QRect(0, 0, 0, 0));
+        // A width that is no number and a missing height read as the default size.
+        QCOMPARE(layer.getViewRect(), QRect(-320, -240, 640, 480));
         QCOMPARE(layer.framePositions, QList<int>({1, 4}));
         compareTerms(layer.getCameraAtIndex(0)->view, QTransform(2, 0, 0, 2, 0, 0));
         // Of two keys on one frame the later wins; terms that are missing read as 0.
@@ -244,6 +245,40 @@ private slots:
         shown.visible = false;
         shown.loadDomElement(noVisibility.documentElement(), QString());
         QVERIFY(shown.visible);
+    }
+
+    // A size from a file outside 1..16384 is damage: it would negate INT_MIN in
+    // the centring and later drive export sizes. It reads as the default.
+    void sizeFromFile_data()
+    {
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<QString>("height");
+        QTest::addColumn<QRect>("rect");
+        const QRect standard(-320, -240, 640, 480);
+        QTest::newRow("INT_MIN") << "-2147483648" << "-2147483648" << standard;
+        QTest::newRow("zero") << "0" << "0" << standard;
+        QTest::newRow("negative width") << "-2" << "300" << QRect(-320, -150, 640, 300);
+        QTest::newRow("huge") << "16385" << "2147483647" << standard;
+        QTest::newRow("beyond int") << "99999999999" << "480" << standard;
+        QTest::newRow("largest") << "16384" << "1" << QRect(-8192, 0, 16384, 1);
+        QTest::newRow("odd") << "641" << "481" << QRect(-320, -240, 641, 481);
+    }
+
+    void sizeFromFile()
+    {
+        QFETCH(QString, width);
+        QFETCH(QString, height);
+        QDomDocument doc;
+        QDomElement e = doc.createElement("layer");
+        e.setAttribute("type", 5);
+        e.setAttribute("width", width);
+        e.setAttribute("height", height);
+        Object o;
+        LayerCamera layer(&o);
+        layer.loadDomElement(e, QString());
+        QTEST(layer.getViewRect(), "rect");
+        // The export of a camera view maps it onto the export size without overflow.
+        QVERIFY(layer.getViewRect().width() >= 1 && layer.getViewRect().height() >= 1);
     }
 
     void dialogBuild()

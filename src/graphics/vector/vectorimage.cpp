@@ -1,12 +1,12 @@
 #include "vectorimage.h"
 
+#include <QBuffer>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QFile>
 #include <QFileInfo>
 #include <QPaintDevice>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTextStream>
 #include <QVector>
 #include <QtMath>
@@ -14,6 +14,7 @@
 #include "gradient.h"
 #include "object.h"
 #include "plaindebug.h"
+#include "safefile.h"
 #include "xmlnesting.h"
 
 namespace {
@@ -277,28 +278,23 @@ bool VectorImage::write(const QString& filePath, const QString& format) const
         plainDebug() << "--- Not the VEC format!";
         return false;
     }
-    // Written aside and renamed over the old file at the end: a failure at any
-    // point leaves the old file as it was.
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        plainDebug() << "VectorImage - Cannot write file" << filePath << int(file.error());
-        return false;
-    }
-
     QDomDocument doc("TarvikVectorImage");
     doc.appendChild(createDomElement(doc));
 
     plainDebug() << "--- Starting to write XML file...";
-    QTextStream out(&file);
-    doc.save(out, 2);
-    out.flush();
-    if (out.status() != QTextStream::Ok || file.error() != QFileDevice::NoError) {
-        plainDebug() << "VectorImage - Cannot write file" << filePath << int(file.error());
-        file.cancelWriting();
-        return false;
+    QByteArray content;
+    {
+        QBuffer buffer(&content);
+        buffer.open(QIODevice::WriteOnly);
+        QTextStream out(&buffer);
+        doc.save(out, 2);
     }
-    if (!file.commit()) {
-        plainDebug() << "VectorImage - Cannot write file" << filePath << int(file.error());
+    // Written whole beside the old file and renamed over it at the end: a
+    // failure at any point (a full disk) leaves the old file as it was, and a
+    // link at the name is replaced, never written through.
+    QString error;
+    if (!SafeFile::writeFile(filePath, content, SafeFile::ReplaceLink, &error)) {
+        plainDebug() << "VectorImage - Cannot write file" << filePath << error;
         return false;
     }
     plainDebug() << "--- Writing XML file done.";
