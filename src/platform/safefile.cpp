@@ -258,8 +258,8 @@ bool SafeFile::isTemporaryName(const QString& fileName)
     return true;
 }
 
-void SafeFile::simulateFullDisk(qint64 bytes, bool failSync)
+qint64 SafeFile::simulateFullDisk(qint64 bytes, bool failSync)
 {
     syncFails = failSync && bytes >= 0;
-    spaceLeft = bytes < 0 ? -1 : bytes;
+    return spaceLeft.exchange(bytes < 0 ? -1 : bytes);
 }

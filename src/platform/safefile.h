@@ -58,8 +58,10 @@ public:
     // have been written through this class, writes fail as on a full disk (the
     // write that crosses the limit is short). With `failSync` a sync once the
     // limit is reached fails too, as file systems with delayed allocation
-    // report a full disk. A negative `bytes` ends the simulation.
-    static void simulateFullDisk(qint64 bytes, bool failSync = false);
+    // report a full disk. A negative `bytes` ends the simulation. Returns the
+    // simulated space that was left before the call (-1 when off), which tells
+    // how much a write used.
+    static qint64 simulateFullDisk(qint64 bytes, bool failSync = false);
 
 private:
     bool fail(const QString& what, int errorNumber);

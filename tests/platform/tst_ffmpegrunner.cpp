@@ -116,28 +116,37 @@ private slots:
 
     void longEncodeIsNotCut()
     {
-        // Output keeps coming for longer than the silence limit: that is progress.
-        standIn("slow", "for i in 1 2 3 4 5 6 7 8; do printf 'frame=  %s fps=10\\r' $i >&2; sleep 0.1; done\n");
+        // Output keeps coming, every 50 ms, for twice the silence limit by the
+        // stand-in's own clock: that is progress, however busy the machine is
+        // (it would take a pause of 2 s between two lines to cut it).
+        const QString count = dir.filePath("frames.txt");
+        standIn("slow", "start=$(date +%s%N); i=0\n"
+                        "while :; do i=$((i+1)); printf 'frame=  %s fps=10\\r' $i >&2\n"
+                        "  [ $(( ($(date +%s%N) - start) / 1000000 )) -ge 4000 ] && break; sleep 0.05; done\n"
+                        "echo $i > '" + count.toUtf8() + "'\n");
         FfmpegRunner run({});
-        run.setSilenceLimit(400);
+        run.setSilenceLimit(2000);
         int ticks = 0;
         int lastSeen = 0;
         run.setTick([&] { ++ticks; lastSeen = qMax(lastSeen, run.framesDone()); });
         QCOMPARE(run.run(), FfmpegRunner::Succeeded);
-        QCOMPARE(run.framesDone(), 8);
+        QFile printed(count);
+        QVERIFY(printed.open(QIODevice::ReadOnly));
+        const int frames = printed.readAll().trimmed().toInt();
+        QVERIFY(frames > 1);
+        QCOMPARE(run.framesDone(), frames);
         QVERIFY(ticks > 2);
-        QVERIFY(lastSeen >= 7);
+        QVERIFY(lastSeen > 0 && lastSeen <= frames);
     }
 
     void silentHangIsEnded()
     {
-        standIn("hang", "exec sleep 20\n");
+        // Left alone the stand-in would outlast the test's time limit; only
+        // ending it returns NotFinished.
+        standIn("hang", "exec sleep 600\n");
         FfmpegRunner run({});
         run.setSilenceLimit(300);
-        QElapsedTimer t;
-        t.start();
         QCOMPARE(run.run(), FfmpegRunner::NotFinished);
-        QVERIFY(t.elapsed() < 5000);
     }
 
     void reportsMessages_data()

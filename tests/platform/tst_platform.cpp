@@ -42,6 +42,20 @@ private slots:
         for (const QString& line : phonon)
             QVERIFY2(line.mid(19).contains("audio"), qPrintable(line));
     }
+
+    // The program's start-up fixes the order of XML attributes, as this test
+    // program's own start did.
+    void initialiseFixesXmlAttributeOrder()
+    {
+        if (qEnvironmentVariableIsSet("QT_HASH_SEED"))
+            QSKIP("QT_HASH_SEED fixes the seed in this run");
+        QCOMPARE(qGlobalQHashSeed(), 0);
+        qSetGlobalQHashSeed(-1); // a new random seed, as a process starts with
+        QtMessageHandler previous = qInstallMessageHandler(capture);
+        initialise();
+        qInstallMessageHandler(previous);
+        QCOMPARE(qGlobalQHashSeed(), 0);
+    }
 };
 
 QTEST_MAIN(TestPlatform)

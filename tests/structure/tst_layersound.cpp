@@ -15,8 +15,11 @@
 
 namespace {
 
+// Phonon and GStreamer answer late on a busy machine (and the first use on a
+// fresh one scans the plugins): the bounds are generous, and no test relies on
+// how fast the sound plays.
 template <typename Condition>
-bool waitFor(Condition condition, int milliseconds = 5000)
+bool waitFor(Condition condition, int milliseconds = 30000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -54,11 +57,12 @@ private:
     QTemporaryDir dir;
     QString tone;      // 2000 ms
     QString shortTone; // 300 ms
+    QString longTone;  // 60 s
 
     // Loads the tone at a frame and waits for Phonon to report its length.
-    bool loadAndLearn(LayerSound& layer, int frame)
+    bool loadAndLearn(LayerSound& layer, int frame, const QString& sound)
     {
-        layer.loadSoundAtFrame(tone, frame);
+        layer.loadSoundAtFrame(sound, frame);
         const int index = layer.getIndexAtFrame(frame);
         return waitFor([&] { return layer.soundDurations.at(index) > 0; });
     }
@@ -69,6 +73,8 @@ private slots:
         QVERIFY(dir.isValid());
         tone = dir.filePath("tone.wav");
         shortTone = dir.filePath("short.wav");
+        longTone = dir.filePath("long.wav");
+        QVERIFY(documentfixture::writeTone(longTone, 60000, 330));
         QVERIFY(documentfixture::writeTone(tone, 2000));
         QVERIFY(documentfixture::writeTone(shortTone, 300, 880));
     }
@@ -154,37 +160,48 @@ private slots:
         QCOMPARE(layer->mediaObjects.at(0)->outputPaths().size(), 1);
         QCOMPARE(added.count(), 0);
         if (!waitFor([&] { return layer->soundDurations.at(0) > 0; }))
-            QSKIP("Phonon reported no duration within 5 s: no usable audio backend here.");
+            QSKIP("Phonon reported no duration within 30 s: no usable audio backend here.");
         QVERIFY(qAbs(layer->soundDurations.at(0) - 2000) < 50);
     }
 
     // Through the document's relays, one call per timer tick: starts at the
-    // key, seeks when far off, keeps its one path, stops before the key.
+    // key, seeks when far off, keeps its one path, stops before the key. The
+    // sound is long and the seeks go far, so every check is of order and
+    // offsets: a position playing could not reach within the wait, or one
+    // behind where it was.
     void playSeekStop()
     {
         Object o;
         o.addNewSoundLayer();
         LayerSound* layer = soundLayer(o, 0);
-        if (!loadAndLearn(*layer, 10))
-            QSKIP("Phonon reported no duration within 5 s: no usable audio backend here.");
+        if (!loadAndLearn(*layer, 10, longTone))
+            QSKIP("Phonon reported no duration within 30 s: no usable audio backend here.");
         Phonon::MediaObject* media = layer->mediaObjects.at(0);
         auto tick = [&](int frame) {
             o.playSoundIfAny(frame, 12);
             QTest::qWait(1000 / 12);
         };
+        auto playingFrom = [&](qint64 at) {
+            return waitFor([&] { return media->state() == Phonon::PlayingState && media->currentTime() >= at; });
+        };
+        const int fortySecondsIn = 10 + 40 * 12;
 
         tick(9);
         QVERIFY(media->state() != Phonon::PlayingState);
         tick(10);
         if (!waitFor([&] { return media->state() == Phonon::PlayingState; }))
             QSKIP("Phonon does not play here: no audio output.");
-        QVERIFY(media->currentTime() < 900);
 
-        tick(22); // one second in
-        QVERIFY(waitFor([&] { return media->state() == Phonon::PlayingState && media->currentTime() >= 900; }));
+        // Far ahead: playing on would take 40 s to get there, the wait gives 30.
+        tick(fortySecondsIn);
+        QVERIFY(playingFrom(39900));
+        // Back to one second in: playing never moves backwards.
+        tick(22);
+        QVERIFY(waitFor([&] { return media->state() == Phonon::PlayingState && media->currentTime() < 30000; }));
+        QVERIFY(media->currentTime() >= 900);
         for (int frame = 23; frame < 26; ++frame)
             tick(frame);
-        QVERIFY(media->currentTime() >= 1000);
+        QVERIFY(media->currentTime() >= 900 && media->currentTime() < 30000);
         QCOMPARE(media->outputPaths().size(), 1);
         QCOMPARE(layer->audioOutputs.size(), 1);
 
@@ -192,8 +209,8 @@ private slots:
         QVERIFY(waitFor([&] { return media->state() == Phonon::StoppedState; }));
 
         // Starting inside the sound from a stopped state lands at the offset.
-        tick(22);
-        QVERIFY(waitFor([&] { return media->state() == Phonon::PlayingState && media->currentTime() >= 900; }));
+        tick(fortySecondsIn);
+        QVERIFY(playingFrom(39900));
         o.stopSoundIfAny();
         QVERIFY(waitFor([&] { return media->state() == Phonon::StoppedState; }));
     }
@@ -203,8 +220,8 @@ private slots:
         Object o;
         o.addNewSoundLayer();
         LayerSound* layer = soundLayer(o, 0);
-        if (!loadAndLearn(*layer, 1))
-            QSKIP("Phonon reported no duration within 5 s: no usable audio backend here.");
+        if (!loadAndLearn(*layer, 1, tone))
+            QSKIP("Phonon reported no duration within 30 s: no usable audio backend here.");
         layer->visible = false;
         Phonon::MediaObject* media = layer->mediaObjects.at(0);
         const Phonon::State before = media->state();

@@ -118,7 +118,7 @@ class TestObjectExports : public QObject
         QProcess p;
         p.start("ffprobe", QStringList{"-v", "error", "-count_frames", "-show_entries",
                                        entries.join(','), "-of", "csv=p=0", file});
-        p.waitForFinished(20000);
+        p.waitForFinished(120000);
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     }
 

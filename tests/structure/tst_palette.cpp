@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 
 #include "bezierarea.h"
+#include "layer.h"
 #include "beziercurve.h"
 #include "layervector.h"
 #include "object.h"
@@ -273,6 +274,98 @@ private slots:
         QVERIFY(!withoutFile.loadPalette(dir.filePath("elsewhere")));
         QCOMPARE(withoutFile.getColourCount(), 24);
         QVERIFY(!withoutFile.modified);
+    }
+
+    // palette.xml in the data folder follows the folder's rule: a link there is
+    // never read and a save replaces it instead of writing where it leads.
+    void dataFolderLinks_data()
+    {
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("link to a palette") << false;
+        QTest::newRow("dangling link") << true;
+    }
+
+    void dataFolderLinks()
+    {
+        QFETCH(bool, dangling);
+        QTemporaryDir dir;
+        const QString data = dir.filePath("scene.tvk.data");
+        QVERIFY(QDir().mkpath(data));
+        const QString outside = dir.filePath("elsewhere.xml");
+        Object stranger;
+        stranger.addColour(ColourRef(Qt::red, "from outside"));
+        if (!dangling)
+            QVERIFY(stranger.exportPalette(outside));
+        QVERIFY(QFile::link(outside, data + "/palette.xml"));
+        QFile before(outside);
+        const QByteArray outsideContent = before.open(QIODevice::ReadOnly) ? before.readAll() : QByteArray();
+        before.close();
+
+        Object opened;
+        QVERIFY(!opened.loadPalette(data)); // the opener then takes the default palette
+        QCOMPARE(opened.getColourCount(), 0);
+
+        Object saved;
+        saved.loadDefaultPalette();
+        QVERIFY(saved.savePalette(data));
+        QVERIFY(!QFileInfo(data + "/palette.xml").isSymLink());
+        QCOMPARE(QFileInfo::exists(outside), !dangling);
+        QFile after(outside);
+        if (!dangling) {
+            QVERIFY(after.open(QIODevice::ReadOnly));
+            QCOMPARE(after.readAll(), outsideContent);
+        }
+        QVERIFY(opened.loadPalette(data));
+        QCOMPARE(opened.palette, saved.palette);
+
+        // A palette exported to a link the user chose goes where it leads.
+        const QString chosen = dir.filePath("chosen.xml");
+        QVERIFY(QFile::link(outside, chosen));
+        QVERIFY(saved.exportPalette(chosen));
+        QVERIFY(QFileInfo(chosen).isSymLink());
+        Object check;
+        QVERIFY(check.importPalette(outside));
+        QCOMPARE(check.palette, saved.palette);
+    }
+
+    // A name read from a character reference XML cannot hold (an unpaired
+    // surrogate, a control character) loses that character, so export then
+    // import gives back the same palette instead of a "?".
+    void namesKeepOnlyXmlCharacters_data()
+    {
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("unpaired surrogate") << QByteArray("Sky&#xD800;blue") << QString("Skyblue");
+        QTest::newRow("low surrogate alone") << QByteArray("&#xDC00;end") << QString("end");
+        QTest::newRow("control character") << QByteArray("bell&#x7;") << QString("bell");
+        QTest::newRow("not a character") << QByteArray("a&#xFFFF;b") << QString("ab");
+        QTest::newRow("pair kept") << QByteArray("\xF0\x9F\x8E\xA8 paint") << QString::fromUtf8("\xF0\x9F\x8E\xA8 paint");
+        QTest::newRow("tab and line feed kept") << QByteArray("a&#x9;b&#xA;c") << QString("a\tb\nc");
+    }
+
+    void namesKeepOnlyXmlCharacters()
+    {
+        QFETCH(QByteArray, written);
+        QFETCH(QString, read);
+        QTemporaryDir dir;
+        writeFile(dir.filePath("in.xml"), "<!DOCTYPE TarvikPalette>\n<palette><Colour name=\"" + written
+                                              + "\" red=\"1\" green=\"2\" blue=\"3\"/></palette>\n");
+        Object o;
+        QVERIFY(o.importPalette(dir.filePath("in.xml")));
+        QCOMPARE(o.getColourCount(), 1);
+        QCOMPARE(o.getColour(0).name, read);
+        QVERIFY(o.exportPalette(dir.filePath("out.xml")));
+        Object again;
+        QVERIFY(again.importPalette(dir.filePath("out.xml")));
+        QCOMPARE(again.palette, o.palette);
+
+        // Layer names follow the same rule.
+        QDomDocument doc;
+        QVERIFY(doc.setContent("<layer type=\"2\" id=\"1\" name=\"" + written + "\"/>"));
+        Object layers;
+        layers.addNewVectorLayer();
+        layers.getLayer(0)->loadDomElement(doc.documentElement(), QString());
+        QCOMPARE(layers.getLayer(0)->name, read);
     }
 };
 
