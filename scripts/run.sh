@@ -5,7 +5,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$here/scripts/setup.sh"
 exe="${TARVIK_BUILD_DIR:-$here/build}/tarvik"
 if [ ! -x "$exe" ]; then
-  echo "The tarvik program is not built yet: only the libraries and tests exist so far."
+  echo "The tarvik program was not built: see the build output above." >&2
   exit 1
 fi
 exec "$exe" "$@"

@@ -14,7 +14,6 @@
 #include <QTextStream>
 
 #include "bitmapimage.h"
-#include "editor.h"
 #include "ffmpegrunner.h"
 #include "frameconversion.h"
 #include "framewriter.h"
@@ -27,6 +26,7 @@
 #include "layersound.h"
 #include "layervector.h"
 #include "plaindebug.h"
+#include "rectmap.h"
 #include "safefile.h"
 #include "soundmix.h"
 #include "vectorimage.h"
@@ -486,7 +486,7 @@ QTransform frameView(int frame, const QTransform& view, Layer* currentLayer, QSi
     if (currentLayer && currentLayer->type == Layer::CAMERA) {
         auto* camera = static_cast<LayerCamera*>(currentLayer);
         return camera->getViewAtFrame(frame)
-               * Editor::map(QRectF(camera->getViewRect()), imageRect(exportSize));
+               * rectMap(QRectF(camera->getViewRect()), imageRect(exportSize));
     }
     return view;
 }
@@ -660,7 +660,7 @@ bool Object::exportX(int start, int end, QTransform view, QSize exportSize, QStr
             {
                 QPainter cellPainter(&picture);
                 cellPainter.setWorldTransform(
-                    view * Editor::map(imageRect(exportSize), QRectF(QPointF(0, 0), QSizeF(cell.size()))));
+                    view * rectMap(imageRect(exportSize), QRectF(QPointF(0, 0), QSizeF(cell.size()))));
                 paintImage(cellPainter, frame, false, curveOpacity, antialiasing, gradients);
             }
             painter.drawImage(cell.topLeft(), picture);

@@ -1,20 +1,827 @@
 #include "editor.h"
 
+#include <QDockWidget>
+#include <QHBoxLayout>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTimer>
+
+#include <algorithm>
+#include <iterator>
+
+#include "backupbitmapelement.h"
+#include "backupvectorelement.h"
+#include "basetool.h"
+#include "displayoptiondockwidget.h"
+#include "framerate.h"
+#include "layer.h"
+#include "layerbitmap.h"
+#include "layerimage.h"
+#include "layervector.h"
+#include "mainwindow2.h"
+#include "object.h"
+#include "palette.h"
+#include "plaindebug.h"
+#include "rectmap.h"
+#include "scribblearea.h"
+#include "timeline.h"
+#include "tooloptiondockwidget.h"
+#include "toolsetwidget.h"
+
+namespace {
+
+const int maximumBackups = 20;
+
+bool isKeyedDrawingOrCamera(const Layer* layer)
+{
+    return layer
+           && (layer->type == Layer::BITMAP || layer->type == Layer::VECTOR
+               || layer->type == Layer::CAMERA);
+}
+
+Layer* layerWithId(const Object* object, int id)
+{
+    if (!object)
+        return nullptr;
+    for (Layer* layer : object->layers) {
+        if (layer->id == id)
+            return layer;
+    }
+    return nullptr;
+}
+
+}
+
+// --- Construction ----------------------------------------------------------
+
+Editor::Editor(MainWindow2* mainWindow) : QWidget(nullptr), mainWindow(mainWindow)
+{
+    readSettings();
+
+    timer = new QTimer(this);
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setInterval(1000 / fps);
+
+    playing = false;
+    looping = false;
+    sound = true;
+    frameList = {1};
+    currentFrame = 1;
+    currentLayer = 0;
+
+    scribbleArea = new ScribbleArea(this, this);
+    toolSet = new ToolSetWidget(tr("Tools"), this);
+
+    auto* layout = new QHBoxLayout();
+    layout->addWidget(scribbleArea);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setLayout(layout);
+    scribbleArea->setFocusPolicy(Qt::StrongFocus);
+
+    makeConnections();
+
+    plainDebug() << QLibraryInfo::location(QLibraryInfo::PluginsPath);
+    plainDebug() << QLibraryInfo::location(QLibraryInfo::BinariesPath);
+    plainDebug() << QLibraryInfo::location(QLibraryInfo::LibrariesPath);
+
+    currentColour = Qt::black;
+    setTool(PENCIL);
+    setAcceptDrops(true);
+}
+
+Editor::~Editor()
+{
+    delete object;
+    object = nullptr;
+    clearBackup();
+}
+
+void Editor::readSettings()
+{
+    QSettings settings(QStringLiteral("Tarvik"), QStringLiteral("Tarvik"));
+    autosave = settings.value(QStringLiteral("autosave")).toBool();
+    autosaveNumber = settings.value(QStringLiteral("autosaveNumber")).toInt();
+    if (autosaveNumber == 0) {
+        autosaveNumber = 20;
+        settings.setValue(QStringLiteral("autosaveNumber"), autosaveNumber);
+    }
+
+    const struct {
+        const char* key;
+        int fallback;
+        int* member;
+    } opacities[] = {{"onionLayer1Opacity", 50, &onionLayer1Opacity},
+                     {"onionLayer2Opacity", 0, &onionLayer2Opacity},
+                     {"onionLayer3Opacity", 0, &onionLayer3Opacity}};
+    for (const auto& opacity : opacities) {
+        const QString key = QLatin1String(opacity.key);
+        if (settings.value(key).isNull())
+            settings.setValue(key, opacity.fallback);
+    }
+    for (const auto& opacity : opacities)
+        *opacity.member = settings.value(QLatin1String(opacity.key)).toInt();
+
+    fps = settings.value(QStringLiteral("fps")).toInt();
+    if (fps == 0) {
+        fps = 12;
+        settings.setValue(QStringLiteral("fps"), fps);
+    }
+    fps = clampFps(fps);
+}
+
+void Editor::makeConnections()
+{
+    connect(scribbleArea, &ScribbleArea::pencilOn, toolSet, &ToolSetWidget::pencilOn);
+    connect(scribbleArea, &ScribbleArea::eraserOn, toolSet, &ToolSetWidget::eraserOn);
+    connect(scribbleArea, &ScribbleArea::selectOn, toolSet, &ToolSetWidget::selectOn);
+    connect(scribbleArea, &ScribbleArea::moveOn, toolSet, &ToolSetWidget::moveOn);
+    connect(scribbleArea, &ScribbleArea::penOn, toolSet, &ToolSetWidget::penOn);
+    connect(scribbleArea, &ScribbleArea::handOn, toolSet, &ToolSetWidget::handOn);
+    connect(scribbleArea, &ScribbleArea::polylineOn, toolSet, &ToolSetWidget::polylineOn);
+    connect(scribbleArea, &ScribbleArea::bucketOn, toolSet, &ToolSetWidget::bucketOn);
+    connect(scribbleArea, &ScribbleArea::eyedropperOn, toolSet, &ToolSetWidget::eyedropperOn);
+    connect(scribbleArea, &ScribbleArea::brushOn, toolSet, &ToolSetWidget::brushOn);
+    connect(scribbleArea, &ScribbleArea::smudgeOn, toolSet, &ToolSetWidget::smudgeOn);
+
+    connect(this, &Editor::toggleOnionPrev, scribbleArea, &ScribbleArea::toggleOnionPrev);
+    connect(this, &Editor::toggleOnionNext, scribbleArea, &ScribbleArea::toggleOnionNext);
+    connect(scribbleArea, &ScribbleArea::thinLinesChanged, this, &Editor::changeThinLinesButton);
+    connect(scribbleArea, &ScribbleArea::outlinesChanged, this, &Editor::changeOutlinesButton);
+    connect(scribbleArea, &ScribbleArea::onionPrevChanged, this, &Editor::onionPrevChanged);
+    connect(scribbleArea, &ScribbleArea::onionNextChanged, this, &Editor::onionNextChanged);
+    connect(this, &Editor::selectAll, scribbleArea, &ScribbleArea::selectAll);
+    connect(scribbleArea, qOverload<>(&ScribbleArea::modification), this,
+            qOverload<>(&Editor::modification));
+    connect(scribbleArea, qOverload<int>(&ScribbleArea::modification), this,
+            qOverload<int>(&Editor::modification));
+}
+
 QTransform Editor::map(QRectF source, QRectF target)
 {
-    const qreal x1 = source.left();
-    const qreal y1 = source.top();
-    const qreal x2 = source.right();
-    const qreal y2 = source.bottom();
-    const qreal X1 = target.left();
-    const qreal Y1 = target.top();
-    const qreal X2 = target.right();
-    const qreal Y2 = target.bottom();
-    if (x1 == x2 || y1 == y2)
-        return QTransform();
-    const qreal m11 = (X2 - X1) / (x2 - x1);
-    const qreal m22 = (Y2 - Y1) / (y2 - y1);
-    const qreal dx = (X1 * x2 - X2 * x1) / (x2 - x1);
-    const qreal dy = (Y1 * y2 - Y2 * y1) / (y2 - y1);
-    return QTransform(m11, 0, 0, m22, dx, dy);
+    return rectMap(source, target);
+}
+
+// --- Docks of the main window -----------------------------------------------
+
+TimeLine* Editor::getTimeLine() const
+{
+    return timeLine();
+}
+
+TimeLine* Editor::timeLine() const
+{
+    return mainWindow ? mainWindow->timeLine : nullptr;
+}
+
+Palette* Editor::paletteDock() const
+{
+    return mainWindow ? mainWindow->palette : nullptr;
+}
+
+ToolOptionDockWidget* Editor::toolOptions() const
+{
+    return mainWindow ? mainWindow->toolOptionWidget : nullptr;
+}
+
+DisplayOptionDockWidget* Editor::displayOptions() const
+{
+    return mainWindow ? mainWindow->displayOptionWidget : nullptr;
+}
+
+void Editor::restorePalettesSettings(bool floating, bool position, bool size)
+{
+    const struct {
+        QDockWidget* dock;
+        const char* name;
+    } docks[] = {{paletteDock(), "colourPalette"},
+                 {timeLine(), "timelinePalette"},
+                 {toolSet, "drawPalette"},
+                 {toolOptions(), "optionPalette"},
+                 {displayOptions(), "displayPalette"}};
+    QSettings settings(QStringLiteral("Tarvik"), QStringLiteral("Tarvik"));
+    for (const auto& entry : docks) {
+        if (!entry.dock)
+            continue;
+        const QString name = QLatin1String(entry.name);
+        const QPoint storedPosition =
+            settings.value(name + QStringLiteral("Position"), QPoint(100, 100)).toPoint();
+        const QSize storedSize = settings.value(name + QStringLiteral("Size"), QSize(400, 300)).toSize();
+        const bool storedFloating = settings.value(name + QStringLiteral("Floating"), false).toBool();
+        if (floating)
+            entry.dock->setFloating(storedFloating);
+        if (position)
+            entry.dock->move(storedPosition);
+        if (size)
+            entry.dock->resize(storedSize);
+        entry.dock->show();
+    }
+}
+
+// --- Accessors -----------------------------------------------------------------
+
+Layer* Editor::getCurrentLayer(int offset) const
+{
+    return object ? object->getLayer(currentLayer + offset) : nullptr;
+}
+
+int Editor::allLayers() const
+{
+    return scribbleArea->showAllLayers();
+}
+
+// --- Document binding -----------------------------------------------------------
+
+void Editor::setObject(Object* newObject)
+{
+    if (!newObject || newObject == object)
+        return;
+    // The replaced document is the main window's to dispose of; its key
+    // signals must not reach the key-frame list of the new one meanwhile.
+    if (object)
+        disconnect(object, nullptr, this, nullptr);
+    object = newObject;
+    connect(object, qOverload<int>(&Object::imageAdded), this, qOverload<int>(&Editor::addFrame));
+    connect(object, qOverload<int, int>(&Object::imageAdded), this,
+            qOverload<int, int>(&Editor::addFrame));
+    connect(object, &Object::imageRemoved, this, &Editor::removeFrame);
+    currentLayer = 0;
+    currentFrame = 1;
+    frameList = {1};
+}
+
+void Editor::updateObject()
+{
+    if (!object)
+        return;
+    // The editing position and rate may come from a file: hold them in range.
+    currentLayer = qBound(0, currentLayer, qMax(0, object->getLayerCount() - 1));
+    currentFrame = qMax(1, currentFrame);
+    changeFps(fps);
+
+    scribbleArea->resetColours();
+    if (Palette* dock = paletteDock())
+        dock->selectColorListRow(0);
+    if (TimeLine* dock = timeLine())
+        dock->updateLayerNumber(object->getLayerCount());
+    if (Palette* dock = paletteDock())
+        dock->updateList();
+    clearBackup();
+    scribbleArea->resetColours();
+    if (Palette* dock = paletteDock())
+        dock->selectColorListRow(0);
+    scribbleArea->updateAllFrames();
+    updateMaxFrame();
+}
+
+void Editor::resetUI()
+{
+    updateObject();
+    maxFrame = 0;
+    currentFrame = 0;
+    scrubTo(0);
+}
+
+// --- View commands -----------------------------------------------------------------
+
+void Editor::setzoom()
+{
+    scribbleArea->zoom();
+}
+
+void Editor::setzoom1()
+{
+    scribbleArea->zoom1();
+}
+
+void Editor::rotatecw()
+{
+    scribbleArea->rotatecw();
+}
+
+void Editor::rotateacw()
+{
+    scribbleArea->rotateacw();
+}
+
+void Editor::resetView()
+{
+    scribbleArea->resetView();
+}
+
+void Editor::toggleMirror()
+{
+    if (object)
+        object->toggleMirror();
+    scribbleArea->toggleMirror();
+}
+
+void Editor::toggleMirrorV()
+{
+    if (object)
+        object->toggleMirror();
+    scribbleArea->toggleMirrorV();
+}
+
+void Editor::resetMirror()
+{
+    if (object)
+        object->resetMirror();
+}
+
+void Editor::toggleShowAllLayers()
+{
+    scribbleArea->toggleShowAllLayers();
+    if (TimeLine* dock = timeLine())
+        dock->updateContent();
+}
+
+void Editor::clearCurrentFrame()
+{
+    scribbleArea->clearImage();
+}
+
+void Editor::updateFrame(int frame)
+{
+    scribbleArea->updateFrame(frame);
+}
+
+// The restored key's cached picture goes as well when another frame is shown.
+void Editor::updateFrameAndVector(int frame)
+{
+    scribbleArea->updateFrame(frame);
+    scribbleArea->updateAllVectorLayersAt(frame);
+}
+
+void Editor::setTool(ToolType type)
+{
+    scribbleArea->setCurrentTool(type);
+    emit changeTool(type);
+}
+
+// --- Tool properties and colour ---------------------------------------------------
+
+void Editor::setWidth(qreal width)
+{
+    scribbleArea->setWidth(width);
+    emit penWidthValueChange(width);
+}
+
+void Editor::setFeather(qreal feather)
+{
+    scribbleArea->setFeather(feather);
+    emit penFeatherValueChange(feather);
+}
+
+void Editor::setInvisibility(int invisibility)
+{
+    if (invisibility >= 0)
+        scribbleArea->setInvisibility(invisibility > 0);
+    emit penInvisiblityValueChange(invisibility);
+}
+
+void Editor::setPreserveAlpha(int preserveAlpha)
+{
+    if (preserveAlpha >= 0)
+        scribbleArea->setPreserveAlpha(preserveAlpha > 0);
+    emit penPreserveAlphaValueChange(preserveAlpha);
+}
+
+void Editor::setFollowContour(int followContour)
+{
+    if (followContour >= 0)
+        scribbleArea->setFollowContour(followContour > 0);
+    emit penFollowContourValueChange(followContour);
+}
+
+void Editor::setPressure(int pressure)
+{
+    if (pressure >= 0)
+        scribbleArea->setPressure(pressure > 0);
+    emit penPressureValueChange(pressure);
+}
+
+void Editor::setToolProperties(const Properties& properties)
+{
+    setWidth(properties.width);
+    setFeather(properties.feather);
+    setPressure(properties.pressure);
+    setPreserveAlpha(properties.preserveAlpha);
+    setInvisibility(properties.invisibility);
+}
+
+void Editor::selectVectorColourNumber(int colourNumber)
+{
+    if (colourNumber < 0)
+        return;
+    scribbleArea->setColour(colourNumber);
+    if (Palette* dock = paletteDock())
+        dock->selectColorListRow(colourNumber);
+    const QColor colour = object ? object->getColour(colourNumber).colour : currentColour;
+    if (Palette* dock = paletteDock())
+        dock->setColour(colour);
+    emit penColorValueChange(colour);
+}
+
+void Editor::setBitmapColour(QColor colour)
+{
+    scribbleArea->setColour(colour);
+    if (Palette* dock = paletteDock())
+        dock->setColour(colour);
+    emit penColorValueChange(colour);
+}
+
+// --- Modifications and undo --------------------------------------------------------
+
+void Editor::modification()
+{
+    modification(currentLayer);
+}
+
+void Editor::modification(int layer)
+{
+    if (object)
+        object->modification();
+    lastModifiedFrame = currentFrame;
+    lastModifiedLayer = layer;
+    Layer* modified = object ? object->getLayer(layer) : nullptr;
+    lastModifiedLayerId = modified ? modified->id : -1;
+    lastModifiedKeyFrame = shownKeyFrame(modified, currentFrame);
+    scribbleArea->update();
+    if (TimeLine* dock = timeLine())
+        dock->updateContent();
+    ++modificationCount;
+    if (autosave && modificationCount > autosaveNumber) {
+        modificationCount = 0;
+        emit needSave();
+    }
+}
+
+int Editor::shownKeyFrame(Layer* layer, int frameNumber)
+{
+    if (!layer || (layer->type != Layer::BITMAP && layer->type != Layer::VECTOR))
+        return -1;
+    const auto* keys = static_cast<LayerImage*>(layer);
+    const int index = keys->getLastIndexAtFrame(frameNumber);
+    return index < 0 ? -1 : keys->getFramePositionAt(index);
+}
+
+// The key changed last is recorded as it is now, then the key about to
+// change when it is another one (keys are compared, not the frames shown:
+// a key added on the frame last drawn at is a different key).
+void Editor::backup(QString undoText)
+{
+    bool sameKey = false;
+    if (lastModifiedLayer >= 0 && lastModifiedFrame > 0) {
+        Layer* last = layerWithId(object, lastModifiedLayerId);
+        backupKey(last, lastModifiedKeyFrame, lastModifiedFrame, undoText);
+        Layer* current = getCurrentLayer();
+        sameKey = last && last == current
+                  && lastModifiedKeyFrame == shownKeyFrame(current, currentFrame);
+    }
+    if (!sameKey)
+        backup(currentLayer, currentFrame, undoText);
+}
+
+void Editor::backup(int layerNumber, int frameNumber, QString undoText)
+{
+    Layer* layer = object ? object->getLayer(layerNumber) : nullptr;
+    backupKey(layer, shownKeyFrame(layer, frameNumber), frameNumber, undoText);
+}
+
+void Editor::backupKey(Layer* layer, int keyFrame, int frameNumber, const QString& undoText)
+{
+    while (!backupList.isEmpty() && backupIndex < backupList.size() - 1)
+        delete backupList.takeLast();
+    while (backupList.size() >= maximumBackups) {
+        delete backupList.takeFirst();
+        --backupIndex;
+    }
+    if (!layer || keyFrame < 0)
+        return;
+
+    BackupElement* element = nullptr;
+    if (layer->type == Layer::BITMAP) {
+        const BitmapImage* key = static_cast<LayerBitmap*>(layer)->getBitmapImageAtFrame(keyFrame);
+        if (!key)
+            return;
+        auto* bitmap = new BackupBitmapElement();
+        // Shares the pixels until the key or the record is written.
+        bitmap->bitmapImage = *key;
+        element = bitmap;
+    } else if (layer->type == Layer::VECTOR) {
+        const VectorImage* key = static_cast<LayerVector*>(layer)->getVectorImageAtFrame(keyFrame);
+        if (!key)
+            return;
+        auto* vector = new BackupVectorElement();
+        vector->vectorImage = *key;
+        element = vector;
+    } else {
+        return;
+    }
+    element->undoText = undoText;
+    element->selectionActive = scribbleArea->selectionActive;
+    element->selectionRect = scribbleArea->selectionRect;
+    element->transformedSelectionRect = scribbleArea->transformedSelectionRect;
+    element->tempTransformedSelectionRect = scribbleArea->tempTransformedSelectionRect;
+    element->layer = object->layers.indexOf(layer);
+    element->frame = frameNumber;
+    element->layerId = layer->id;
+    element->keyFrame = keyFrame;
+    backupList.append(element);
+    ++backupIndex;
+}
+
+void Editor::clearBackup()
+{
+    qDeleteAll(backupList);
+    backupList.clear();
+    backupIndex = -1;
+    lastModifiedLayer = -1;
+    lastModifiedFrame = -1;
+    lastModifiedLayerId = -1;
+    lastModifiedKeyFrame = -1;
+}
+
+// Records whose layer or key has gone are passed over: nothing is ever
+// restored into another layer or key.
+void Editor::undo()
+{
+    if (backupList.isEmpty() || backupIndex < 0)
+        return;
+    if (backupIndex == backupList.size() - 1) {
+        const BackupElement* newest = backupList.at(backupIndex);
+        if (newest->type() == 1 || newest->type() == 2) {
+            const int layerId = newest->layerId;
+            const int keyFrame = newest->keyFrame;
+            const int frame = newest->frame;
+            backupKey(layerWithId(object, layerId), keyFrame, frame, QStringLiteral("NoOp"));
+        }
+        --backupIndex;
+    }
+    bool restored = false;
+    while (backupIndex >= 0 && !restored) {
+        restored = backupList.at(backupIndex)->restore(this);
+        --backupIndex;
+    }
+    if (restored) {
+        object->modification();
+        scribbleArea->calculateSelectionRect();
+    }
+}
+
+void Editor::redo()
+{
+    while (!backupList.isEmpty() && backupIndex < backupList.size() - 2) {
+        ++backupIndex;
+        if (backupList.at(backupIndex + 1)->restore(this)) {
+            object->modification();
+            return;
+        }
+    }
+}
+
+// --- Navigation, layers and keys ------------------------------------------------------
+
+void Editor::scrubTo(int frameNumber)
+{
+    if (scribbleArea->shouldUpdateAll())
+        scribbleArea->updateAllFrames();
+    const int oldFrame = currentFrame;
+    currentFrame = frameNumber > 0 ? frameNumber : 1;
+    if (TimeLine* dock = timeLine()) {
+        dock->updateFrame(oldFrame);
+        dock->updateFrame(currentFrame);
+        dock->updateContent();
+    }
+    scribbleArea->useFrameCache = true;
+    scribbleArea->update();
+}
+
+void Editor::scrubForward()
+{
+    scrubTo(currentFrame + 1);
+}
+
+void Editor::scrubBackward()
+{
+    if (currentFrame > 1)
+        scrubTo(currentFrame - 1);
+}
+
+void Editor::setCurrentLayer(int layerNumber)
+{
+    currentLayer = layerNumber;
+    if (TimeLine* dock = timeLine())
+        dock->updateContent();
+    scribbleArea->updateAllFrames();
+}
+
+void Editor::previousLayer()
+{
+    currentLayer = qMax(0, currentLayer - 1);
+    if (TimeLine* dock = timeLine())
+        dock->updateContent();
+    scribbleArea->updateAllFrames();
+}
+
+void Editor::nextLayer()
+{
+    const int count = object ? object->getLayerCount() : 0;
+    if (currentLayer + 1 < count)
+        ++currentLayer;
+    if (TimeLine* dock = timeLine())
+        dock->updateContent();
+    scribbleArea->updateAllFrames();
+}
+
+void Editor::switchVisibilityOfLayer(int layerNumber)
+{
+    if (Layer* layer = object ? object->getLayer(layerNumber) : nullptr)
+        layer->switchVisibility();
+    scribbleArea->updateAllFrames();
+    if (TimeLine* dock = timeLine())
+        dock->updateContent();
+}
+
+// A row dropped on itself moves nothing, so the current layer stays.
+void Editor::moveLayer(int i, int j)
+{
+    if (!object || i < 0 || i >= object->getLayerCount() || j < 0 || j > object->getLayerCount() || i == j)
+        return;
+    object->moveLayer(i, j);
+    currentLayer = j < i ? j : j - 1;
+    if (TimeLine* dock = timeLine())
+        dock->updateContent();
+    scribbleArea->updateAllFrames();
+}
+
+void Editor::newBitmapLayer()
+{
+    newLayer(&Object::addNewBitmapLayer);
+}
+
+void Editor::newVectorLayer()
+{
+    newLayer(&Object::addNewVectorLayer);
+}
+
+void Editor::newSoundLayer()
+{
+    newLayer(&Object::addNewSoundLayer);
+}
+
+void Editor::newCameraLayer()
+{
+    newLayer(&Object::addNewCameraLayer);
+}
+
+void Editor::newLayer(void (Object::*add)())
+{
+    if (!object)
+        return;
+    (object->*add)();
+    const int count = object->getLayerCount();
+    if (TimeLine* dock = timeLine())
+        dock->updateLayerNumber(count);
+    setCurrentLayer(count - 1);
+}
+
+void Editor::deleteCurrentLayer()
+{
+    Layer* layer = getCurrentLayer();
+    if (!layer)
+        return;
+    const int answer = QMessageBox::warning(
+        this, tr("Warning"),
+        QStringLiteral("Are you sure you want to delete layer: ") + layer->name + QStringLiteral(" ?"),
+        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+    if (answer != QMessageBox::Ok)
+        return;
+    object->deleteLayer(currentLayer);
+    if (currentLayer == object->getLayerCount())
+        setCurrentLayer(currentLayer - 1);
+    if (TimeLine* dock = timeLine())
+        dock->updateLayerNumber(object->getLayerCount());
+    scribbleArea->updateAllFrames();
+}
+
+void Editor::addKey()
+{
+    addKey(currentLayer, currentFrame);
+}
+
+// Walks past the occupied frames in the layer's sorted key list, so a long run
+// of keys costs one pass and no recursion.
+void Editor::addKey(int layerNumber, int& frameNumber)
+{
+    Layer* layer = object ? object->getLayer(layerNumber) : nullptr;
+    if (!isKeyedDrawingOrCamera(layer))
+        return;
+    auto* keys = static_cast<LayerImage*>(layer);
+    const QList<int>& positions = keys->framePositions;
+    auto it = std::lower_bound(positions.cbegin(), positions.cend(), frameNumber);
+    int frame = frameNumber;
+    for (; it != positions.cend() && *it == frame; ++it)
+        ++frame;
+    const bool passedOccupied = frame != frameNumber;
+    frameNumber = frame;
+    if (!keys->addImageAtFrame(frameNumber))
+        return;
+    object->modification();
+    if (TimeLine* dock = timeLine())
+        dock->updateContent();
+    if (passedOccupied)
+        updateMaxFrame();
+}
+
+void Editor::removeKey()
+{
+    Layer* layer = getCurrentLayer();
+    if (!layer)
+        return;
+    if (isKeyedDrawingOrCamera(layer)) {
+        auto* keys = static_cast<LayerImage*>(layer);
+        const int before = keys->framePositions.size();
+        keys->removeImageAtFrame(currentFrame);
+        if (keys->framePositions.size() != before)
+            object->modification();
+    }
+    scrubBackward();
+    if (TimeLine* dock = timeLine())
+        dock->updateContent();
+    scribbleArea->updateFrame();
+}
+
+void Editor::addFrame(int frameNumber)
+{
+    frameList.insert(std::upper_bound(frameList.begin(), frameList.end(), frameNumber), frameNumber);
+    // The whole list would make reading a long document quadratic in output.
+    plainDebug() << "addFrame" << frameNumber << "keys" << frameList.size();
+    scribbleArea->updateFrame();
+    if (TimeLine* dock = timeLine())
+        dock->update();
+}
+
+void Editor::addFrame(int frameNumber1, int frameNumber2)
+{
+    if (frameNumber1 <= frameNumber2) {
+        QList<int> run;
+        run.reserve(frameNumber2 - frameNumber1 + 1);
+        for (int frame = frameNumber1; frame <= frameNumber2; ++frame)
+            run.append(frame);
+        QList<int> merged;
+        merged.reserve(frameList.size() + run.size());
+        std::merge(frameList.cbegin(), frameList.cend(), run.cbegin(), run.cend(),
+                   std::back_inserter(merged));
+        frameList = merged;
+    }
+    scribbleArea->updateFrame();
+    if (TimeLine* dock = timeLine())
+        dock->update();
+}
+
+void Editor::removeFrame(int frameNumber)
+{
+    const int index = getLastIndexAtFrame(frameNumber);
+    if (index != -1)
+        frameList.removeAt(index);
+    scribbleArea->updateFrame();
+    if (TimeLine* dock = timeLine())
+        dock->update();
+}
+
+int Editor::getLastIndexAtFrame(int frameNumber) const
+{
+    auto last = std::upper_bound(frameList.cbegin(), frameList.cend(), frameNumber);
+    if (last == frameList.cbegin())
+        return -1;
+    const auto first = std::lower_bound(frameList.cbegin(), last, *(last - 1));
+    return int(first - frameList.cbegin());
+}
+
+int Editor::getLastFrameAtFrame(int frameNumber) const
+{
+    const int index = getLastIndexAtFrame(frameNumber);
+    return index == -1 ? -1 : frameList.at(index);
+}
+
+void Editor::updateMaxFrame()
+{
+    maxFrame = -1;
+    if (object) {
+        for (Layer* layer : qAsConst(object->layers))
+            maxFrame = qMax(maxFrame, layer->getMaxFrame());
+    }
+    if (TimeLine* dock = timeLine())
+        dock->forceUpdateLength(QString::number(maxFrame));
+}
+
+void Editor::changeFps(int newFps)
+{
+    fps = clampFps(newFps);
+    timer->setInterval(1000 / fps);
+    if (TimeLine* dock = timeLine())
+        dock->updateContent();
 }

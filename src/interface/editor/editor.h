@@ -1,19 +1,213 @@
 #ifndef EDITOR_H
 #define EDITOR_H
 
+#include <QColor>
+#include <QList>
 #include <QRectF>
+#include <QString>
 #include <QTransform>
 #include <QWidget>
 
-// The hub between the document, the canvas and the docks.
+#include "tooltype.h"
+
+class BackupElement;
+class DisplayOptionDockWidget;
+class Layer;
+class MainWindow2;
+class Object;
+class Palette;
+class QTimer;
+class ScribbleArea;
+class TimeLine;
+class ToolOptionDockWidget;
+class ToolSetWidget;
+
+// The hub of editing: it holds the current document and the editing state
+// (current layer and frame, key-frame list, playback rate, drawing colour,
+// undo records, autosave and onion-skin settings), creates the canvas and
+// the tool dock, and relays signals between the canvas, the docks and the
+// menus. The main window makes it its central widget.
+//
+// Built with a null main window it works without any dock, which is how the
+// tests drive it: every dock is reached through an accessor that may be null.
 class Editor : public QWidget
 {
     Q_OBJECT
 
 public:
+    explicit Editor(MainWindow2* mainWindow);
+    ~Editor() override;
+
     // Scales and translates `source` onto `target`, edge onto edge; the identity
     // when `source` has no width or no height. Used by every export.
     static QTransform map(QRectF source, QRectF target);
+
+    TimeLine* getTimeLine() const;
+    ScribbleArea* getScribbleArea() const { return scribbleArea; }
+    // The layer at the current index plus `offset`; null without a document
+    // or outside the layer list.
+    Layer* getCurrentLayer(int offset) const;
+    Layer* getCurrentLayer() const { return getCurrentLayer(0); }
+    int getOnionLayer1Opacity() const { return onionLayer1Opacity; }
+    int getOnionLayer2Opacity() const { return onionLayer2Opacity; }
+    int getOnionLayer3Opacity() const { return onionLayer3Opacity; }
+    int allLayers() const;
+
+    // The index of the first occurrence of the largest key-frame entry not
+    // above `frameNumber`; -1 when every entry lies above it.
+    int getLastIndexAtFrame(int frameNumber) const;
+    // The key frame shown at `frameNumber`, the canvas's cache key; -1 before
+    // every entry of the key-frame list (callers then have no key to name).
+    int getLastFrameAtFrame(int frameNumber) const;
+
+    // Deletes every undo record.
+    void clearBackup();
+
+    Object* object = nullptr;
+    int currentLayer = 0;
+    int currentFrame = 1;
+    int maxFrame = 1;
+    // Frames at which keys were announced, ascending, duplicates kept.
+    QList<int> frameList;
+    int fps = 12;
+    QTimer* timer = nullptr;
+    bool playing = false;
+    bool looping = false;
+    bool sound = true;
+    ToolSetWidget* toolSet = nullptr;
+    QColor currentColour = Qt::black;
+    // Index of the record the next undo restores; -1 when there is none.
+    int backupIndex = -1;
+    // Oldest first, owned, at most 20.
+    QList<BackupElement*> backupList;
+    int modificationCount = 0;
+    bool autosave = false;
+    int autosaveNumber = 20;
+    int onionLayer1Opacity = 50;
+    int onionLayer2Opacity = 0;
+    int onionLayer3Opacity = 0;
+    // The layer index and frame of the last modification, -1 when none.
+    int lastModifiedFrame = -1;
+    int lastModifiedLayer = -1;
+
+signals:
+    void selectAll();
+    void toggleLoop(bool checked);
+    void loopToggled(bool checked);
+    void toggleOnionNext(bool checked);
+    void toggleOnionPrev(bool checked);
+    void onionPrevChanged(bool checked);
+    void onionNextChanged(bool checked);
+    void changeThinLinesButton(bool checked);
+    void changeOutlinesButton(bool checked);
+    void changeTool(ToolType type);
+    void penWidthValueChange(qreal width);
+    void penFeatherValueChange(qreal feather);
+    void penInvisiblityValueChange(int invisibility);
+    void penPreserveAlphaValueChange(int preserveAlpha);
+    void penPressureValueChange(int pressure);
+    void penFollowContourValueChange(int followContour);
+    void penColorValueChange(QColor colour);
+    void needSave();
+
+public slots:
+    // --- Document binding ------------------------------------------------
+    void setObject(Object* object);
+    void updateObject();
+    void resetUI();
+
+    // --- View commands, forwarded to the canvas ---------------------------
+    void setzoom();
+    void setzoom1();
+    void rotatecw();
+    void rotateacw();
+    void resetView();
+    void toggleMirror();
+    void toggleMirrorV();
+    void resetMirror();
+    void toggleShowAllLayers();
+    void clearCurrentFrame();
+    void updateFrame(int frame);
+    void updateFrameAndVector(int frame);
+    void setTool(ToolType type);
+
+    void restorePalettesSettings(bool floating, bool position, bool size);
+
+    // --- Tool properties and colour ---------------------------------------
+    // A negative value means the current tool has no such property: the
+    // switches leave the canvas alone for it, and every value is announced.
+    void setWidth(qreal width);
+    void setFeather(qreal feather);
+    void setInvisibility(int invisibility);
+    void setPreserveAlpha(int preserveAlpha);
+    void setFollowContour(int followContour);
+    void setPressure(int pressure);
+    // Width, feather, pressure, preserve-alpha and invisibility, in that order.
+    void setToolProperties(const Properties& properties);
+    void selectVectorColourNumber(int colourNumber);
+    void setBitmapColour(QColor colour);
+
+    // --- Modifications and undo -------------------------------------------
+    void modification();
+    void modification(int layer);
+    void backup(QString undoText);
+    void backup(int layerNumber, int frameNumber, QString undoText);
+    void undo();
+    void redo();
+
+    // --- Navigation, layers and keys --------------------------------------
+    void scrubTo(int frameNumber);
+    void scrubForward();
+    void scrubBackward();
+    void setCurrentLayer(int layerNumber);
+    void previousLayer();
+    void nextLayer();
+    void switchVisibilityOfLayer(int layerNumber);
+    void moveLayer(int i, int j);
+    void newBitmapLayer();
+    void newVectorLayer();
+    void newSoundLayer();
+    void newCameraLayer();
+    void deleteCurrentLayer();
+    void addKey();
+    // Adds a key on the first free frame from `frameNumber` on, which is left
+    // there.
+    void addKey(int layerNumber, int& frameNumber);
+    void removeKey();
+    void addFrame(int frameNumber);
+    void addFrame(int frameNumber1, int frameNumber2);
+    void removeFrame(int frameNumber);
+    void updateMaxFrame();
+
+    // The playback rate, held to 1..50, and the timer's interval with it.
+    void changeFps(int fps);
+
+private:
+    // The main window's docks; null without a main window and until the
+    // window has built them.
+    TimeLine* timeLine() const;
+    // Not palette(): that name is QWidget's colour palette.
+    Palette* paletteDock() const;
+    ToolOptionDockWidget* toolOptions() const;
+    DisplayOptionDockWidget* displayOptions() const;
+
+    void readSettings();
+    void makeConnections();
+    // Adds a layer at the top with `add` and makes it current.
+    void newLayer(void (Object::*add)());
+    // Records the key of `layer` at `keyFrame` as it is now, taken while
+    // `frameNumber` was shown. Drops the redo tail and holds the record cap
+    // even when there is nothing to record.
+    void backupKey(Layer* layer, int keyFrame, int frameNumber, const QString& undoText);
+    // The frame of the key `layer` shows at `frameNumber`; -1 for none.
+    static int shownKeyFrame(Layer* layer, int frameNumber);
+
+    ScribbleArea* scribbleArea = nullptr;
+    MainWindow2* mainWindow = nullptr;
+    // The key the last modification changed, by layer id and its own frame,
+    // so that an undo step never lands in another layer or key.
+    int lastModifiedLayerId = -1;
+    int lastModifiedKeyFrame = -1;
 };
 
 #endif

@@ -1,0 +1,245 @@
+#ifndef SCRIBBLEAREA_H
+#define SCRIBBLEAREA_H
+
+#include <QBrush>
+#include <QHash>
+#include <QList>
+#include <QPixmap>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QTransform>
+#include <QWidget>
+
+#include "tooltype.h"
+#include "vectorselection.h"
+#include "vertexref.h"
+
+class BaseTool;
+class BitmapImage;
+class Editor;
+class StrokeManager;
+
+// The drawing canvas. It owns the eleven tools, the pointer sampler and the
+// stroke buffer, keeps the selection and the view matrices, and holds the
+// display switches. The Editor creates it as its child and lives as long.
+//
+// Coordinates: a document point p is shown at the pixel p * tempView, where
+// tempView = getView() * centralView.
+class ScribbleArea : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum MoveMode { WHOLE = 0, TOP_LEFT = 1, TOP_RIGHT = 2, BOTTOM_LEFT = 3, BOTTOM_RIGHT = 4 };
+
+    ScribbleArea(QWidget* parent, Editor* editor);
+    ~ScribbleArea() override;
+
+    // --- Tools -----------------------------------------------------------
+    BaseTool* currentTool() const { return activeTool; }
+    // Null for a value outside the eleven kinds.
+    BaseTool* getTool(ToolType type) const { return toolHash.value(type, nullptr); }
+    QList<BaseTool*> getTools() const { return toolHash.values(); }
+    void setCurrentTool(ToolType type);
+    // Asks the tool dock (through the tool's signal) to select the tool; the
+    // canvas itself changes nothing here.
+    void switchTool(ToolType type);
+    void setPrevTool();
+
+    // --- Accessors -------------------------------------------------------
+    QRectF getSelection() const { return selectionRect; }
+    bool shouldUpdateAll() const { return updateAllPending; }
+    StrokeManager* getStrokeManager() const { return strokeManager; }
+    double getCurveSmoothing() const { return curveSmoothing; }
+    bool usePressure() const { return pressureEnabled; }
+    bool makeInvisible() const { return invisibleEnabled; }
+    bool showThinLines() const { return thinLinesEnabled; }
+    int showAllLayers() const { return showAllLayersMode; }
+    MoveMode getMoveMode() const { return moveMode; }
+    void setMoveMode(MoveMode mode) { moveMode = mode; }
+    // Screen lengths per document unit of the user view and of the full view:
+    // divide pick radii, tolerances and widths by these. Positive and bounded
+    // for rotated and mirrored views (1 for a degenerate one).
+    qreal getViewScale() const;
+    qreal getTempViewScale() const;
+    bool isFollowContourEnabled() const { return followContourEnabled; }
+    bool isOutlinesEnabled() const { return outlinesEnabled; }
+    bool isOnionPrevEnabled() const { return onionPrevEnabled; }
+    bool isOnionNextEnabled() const { return onionNextEnabled; }
+    bool isAntialiasingEnabled() const { return antialiasingEnabled; }
+    bool isShadowsEnabled() const { return shadowsEnabled; }
+    int getGradientsMode() const { return gradientsMode; }
+    double getCurveOpacity() const { return curveOpacity; }
+    QBrush getBackground() const { return backgroundBrush; }
+
+    // --- View ------------------------------------------------------------
+    // The view used for painting and exports: the camera's at the current
+    // frame on a camera layer, the identity without a current layer, else
+    // the user view.
+    QTransform getView() const;
+    QRectF getViewRect() const;
+    QPointF getCentralPoint() const;
+    QPointF pixelToPoint(QPointF pixel) const;
+    void setView();
+    void setView(QTransform view);
+    QTransform getTempView() const { return tempView; }
+    QTransform getCentralView() const { return centralView; }
+    void recentre();
+
+    // A current layer exists and, for a drawing layer, shows a frame here.
+    bool areLayersSane() const;
+    bool isLayerPaintable() const;
+
+    // --- Refresh ---------------------------------------------------------
+    void updateFrame();
+    void updateFrame(int frame);
+    void updateAllFrames();
+    void updateAllVectorLayersAtCurrentFrame();
+    void updateAllVectorLayersAt(int frame);
+    void updateAllVectorLayers();
+    void setAllDirty() { updateAllPending = true; }
+
+    // --- Selection -------------------------------------------------------
+    void setSelection(QRectF rect, bool active);
+    void displaySelectionProperties();
+
+    static QBrush getBackgroundBrush(QString name);
+
+    // Members the Editor, the undo records and the tools read and write.
+    bool selectionActive = false;
+    bool useFrameCache = true;
+    QRectF selectionRect;
+    QRectF transformedSelectionRect;
+    QRectF tempTransformedSelectionRect;
+    double pickTolerance = 7.0;
+    QList<int> closestCurves;
+    QList<VertexRef> closestVertices;
+    QPointF dragOffset;
+    VectorSelection vectorSelection;
+    QTransform selectionTransformation;
+
+signals:
+    void modification();
+    void modification(int layer);
+    void thinLinesChanged(bool enabled);
+    void outlinesChanged(bool enabled);
+    void onionPrevChanged(bool enabled);
+    void onionNextChanged(bool enabled);
+
+    void pencilOn();
+    void eraserOn();
+    void selectOn();
+    void moveOn();
+    void penOn();
+    void handOn();
+    void polylineOn();
+    void bucketOn();
+    void eyedropperOn();
+    void brushOn();
+    void smudgeOn();
+
+public slots:
+    // Tool properties, stored in the tool the current tool implies.
+    void setWidth(qreal width);
+    void setFeather(qreal feather);
+    void setInvisibility(bool invisible);
+    void setPressure(bool pressure);
+    void setPreserveAlpha(bool preserveAlpha);
+    void setFollowContour(bool followContour);
+    void setColour(int colourNumber);
+    void setColour(QColor colour);
+    void resetColours();
+    void resetTools();
+
+    // Display switches, each stored in the settings.
+    void setCurveOpacity(int percent);
+    void setCurveSmoothing(int value);
+    void setHighResPosition(int on);
+    void setAntialiasing(int on);
+    void setGradients(int mode);
+    void setShadows(int on);
+    void setToolCursors(int on);
+    void setStyle(int style);
+    void setBackground(int number);
+    void setBackgroundBrush(QString name);
+
+    void setModified(int layerNumber, int frameNumber);
+
+    void escape();
+    void deleteSelection();
+    void clearImage();
+    void toggleThinLines();
+    void toggleOutlines();
+    void toggleMirror();
+    void toggleMirrorV();
+    void toggleShowAllLayers();
+    void toggleOnionPrev(bool enabled);
+    void toggleOnionNext(bool enabled);
+
+    void zoom();
+    void zoom1();
+    void rotatecw();
+    void rotateacw();
+    void resetView();
+    void setMyView(QTransform view) { myView = view; }
+    QTransform getMyView() const { return myView; }
+
+    void calculateSelectionRect();
+    void calculateSelectionTransformation();
+    void paintTransformedSelection();
+    void selectAll();
+    void deselectAll();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // The widget area with a margin of 2 pixels, in document units: what the
+    // background covers.
+    QRectF visibleArea() const;
+    void readDisplaySettings();
+    int readGradientsSetting() const;
+
+    MoveMode moveMode = WHOLE;
+    ToolType prevToolType = PENCIL;
+    StrokeManager* strokeManager = nullptr;
+    BaseTool* activeTool = nullptr;
+    QHash<ToolType, BaseTool*> toolHash;
+    Editor* editor = nullptr;
+    int tabletEraserPrevTool = -1;
+    bool outlinesEnabled = false;
+    bool thinLinesEnabled = false;
+    int showAllLayersMode = 1;
+    bool pressureEnabled = true;
+    bool invisibleEnabled = false;
+    bool antialiasingEnabled = true;
+    bool shadowsEnabled = false;
+    int gradientsMode = 2;
+    double curveOpacity = 1.0;
+    double curveSmoothing = 1.0;
+    bool onionPrevEnabled = true;
+    bool onionNextEnabled = false;
+    bool updateAllPending = false;
+    bool followContourEnabled = false;
+    QBrush backgroundBrush;
+    BitmapImage* bufferImage = nullptr;
+    bool mouseInUse = false;
+    QPointF lastPressPixel;
+    QPointF currentPixel;
+    QPointF lastPressPoint;
+    QPointF currentPoint;
+    bool propertyDragActive = false;
+    int propertyDragKind = 0;
+    double propertyDragStart = 0;
+    bool quickEraserActive = false;
+    ToolType quickEraserPrevTool = PENCIL;
+    QTransform myView;
+    QTransform tempView;
+    QTransform centralView;
+    QTransform transformationMatrix;
+    QPixmap canvas;
+};
+
+#endif

@@ -1,0 +1,19 @@
+#ifndef HANDTOOL_H
+#define HANDTOOL_H
+
+#include "basetool.h"
+
+// Pans, zooms and rotates the view.
+class HandTool : public BaseTool
+{
+    Q_OBJECT
+
+public:
+    explicit HandTool(QObject* parent = nullptr);
+
+    ToolType type() const override { return HAND; }
+    void loadSettings() override;
+    QCursor cursor() override;
+};
+
+#endif

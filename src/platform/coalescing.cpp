@@ -1,0 +1,9 @@
+#include "coalescing.h"
+
+void disableCoalescing()
+{
+}
+
+void enableCoalescing()
+{
+}

@@ -1,0 +1,8 @@
+#include "framerate.h"
+
+#include <QtGlobal>
+
+int clampFps(int fps)
+{
+    return qBound(minimumFps, fps, maximumFps);
+}

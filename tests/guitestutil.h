@@ -1,0 +1,132 @@
+#ifndef GUITESTUTIL_H
+#define GUITESTUTIL_H
+
+// Shared by every test of the Editor, the canvas, the docks and the main
+// window:
+// - TARVIK_GUI_TEST_MAIN(TestClass): a QApplication main with the resource
+//   bundle loaded and the fixed hash seed the program itself uses;
+// - guitest::installConnectionGuard(): call it in initTestCase(); from then
+//   on any "QObject::connect" warning (a bad or null connection) fails the
+//   running test function, or aborts the program outside of one;
+// - guitest::resetSettings(): an empty settings store except the first-run
+//   marker, so that the shared handle writes no first-run defaults over the
+//   values a test seeds (call it in init());
+// - guitest::newDocument(): a document as a new window has it;
+// - guitest::answerModal(): answers the next modal dialog from the event loop;
+// - guitest::PropertyLog: the Editor's tool-property announcements in order,
+//   as "width 2", "pressure -1", ...
+
+#include <QApplication>
+#include <QPointer>
+#include <QSettings>
+#include <QTimer>
+#include <QWidget>
+#include <QtTest>
+
+#include <functional>
+
+#include "editor.h"
+#include "object.h"
+
+namespace guitest {
+
+inline QtMessageHandler& previousHandler()
+{
+    static QtMessageHandler handler = nullptr;
+    return handler;
+}
+
+inline void connectionGuard(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.contains(QLatin1String("QObject::connect"))) {
+        const QByteArray text = "connection failed: " + message.toLocal8Bit();
+        if (QTest::currentTestFunction())
+            QTest::qFail(text.constData(), context.file ? context.file : __FILE__, context.line);
+        else
+            qFatal("%s", text.constData());
+    }
+    if (QtMessageHandler previous = previousHandler())
+        previous(type, context, message);
+}
+
+// QTest installs its own handler when it starts, so this must run after
+// that: from initTestCase().
+inline void installConnectionGuard()
+{
+    QtMessageHandler previous = qInstallMessageHandler(connectionGuard);
+    if (previous != connectionGuard)
+        previousHandler() = previous;
+}
+
+inline void resetSettings()
+{
+    QSettings settings(QStringLiteral("Tarvik"), QStringLiteral("Tarvik"));
+    settings.clear();
+    settings.setValue(QStringLiteral("InitTarvikSetting"), true);
+    settings.sync();
+}
+
+// Bitmap, vector and camera layer (ids 1, 2, 3) with the default palette.
+inline Object* newDocument()
+{
+    auto* object = new Object();
+    object->defaultInitialisation();
+    return object;
+}
+
+// Runs `answer` on the next modal widget once it is up (for example a
+// QMessageBox shown by the code under test), looking for it for up to 10 s.
+inline void answerModal(std::function<void(QWidget*)> answer, int attemptsLeft = 1000)
+{
+    QTimer::singleShot(10, [answer, attemptsLeft] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            answer(modal);
+        else if (attemptsLeft > 0)
+            answerModal(answer, attemptsLeft - 1);
+    });
+}
+
+class PropertyLog
+{
+public:
+    explicit PropertyLog(Editor* editor)
+    {
+        auto add = [this](const char* name) {
+            return [this, name](auto value) { entries << QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(value); };
+        };
+        QObject::connect(editor, &Editor::penWidthValueChange, &context, add("width"));
+        QObject::connect(editor, &Editor::penFeatherValueChange, &context, add("feather"));
+        QObject::connect(editor, &Editor::penPressureValueChange, &context, add("pressure"));
+        QObject::connect(editor, &Editor::penInvisiblityValueChange, &context, add("invisibility"));
+        QObject::connect(editor, &Editor::penPreserveAlphaValueChange, &context, add("preserveAlpha"));
+        QObject::connect(editor, &Editor::penFollowContourValueChange, &context, add("followContour"));
+    }
+
+    QStringList take()
+    {
+        const QStringList taken = entries;
+        entries.clear();
+        return taken;
+    }
+
+private:
+    QStringList entries;
+    // Ends the connections with the log.
+    QObject context;
+};
+
+}
+
+#define TARVIK_GUI_TEST_MAIN(TestObject)                                                           \
+    int main(int argc, char* argv[])                                                               \
+    {                                                                                              \
+        qSetGlobalQHashSeed(0);                                                                    \
+        QApplication app(argc, argv);                                                              \
+        Q_INIT_RESOURCE(tarvik);                                                                   \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        TestObject test;                                                                           \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }
+
+#endif
