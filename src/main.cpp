@@ -6,9 +6,7 @@
 
 int main(int argc, char* argv[])
 {
-    // Written XML must be byte-identical for identical content, and Qt orders
-    // attributes by a hash that is randomised per process unless seeded.
-    qSetGlobalQHashSeed(0);
+    fixXmlAttributeOrder();
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(tarvik);
     QApplication::setApplicationName(QStringLiteral("Tarvik"));

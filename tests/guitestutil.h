@@ -4,7 +4,8 @@
 // Shared by every test of the Editor, the canvas, the docks and the main
 // window:
 // - TARVIK_GUI_TEST_MAIN(TestClass): a QApplication main with the resource
-//   bundle loaded and the fixed hash seed the program itself uses;
+//   bundle loaded (the XML attribute order is fixed for every test program
+//   already, by fixedorder.cpp);
 // - guitest::installConnectionGuard(): call it in initTestCase(); from then
 //   on any "QObject::connect" warning (a bad or null connection) fails the
 //   running test function, or aborts the program outside of one;
@@ -120,7 +121,6 @@ private:
 #define TARVIK_GUI_TEST_MAIN(TestObject)                                                           \
     int main(int argc, char* argv[])                                                               \
     {                                                                                              \
-        qSetGlobalQHashSeed(0);                                                                    \
         QApplication app(argc, argv);                                                              \
         Q_INIT_RESOURCE(tarvik);                                                                   \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \

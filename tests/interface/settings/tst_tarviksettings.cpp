@@ -152,7 +152,6 @@ private slots:
 
 int main(int argc, char* argv[])
 {
-    qSetGlobalQHashSeed(0);
     Q_INIT_RESOURCE(tarvik);
     if (argc == 3 && qstrcmp(argv[1], "--child") == 0)
         return runChild(QString::fromLocal8Bit(argv[2]), argc, argv);
