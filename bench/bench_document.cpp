@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../tests/structure/documentfixture.h"
+#include "benchframes.h"
 #include "beziercurve.h"
 #include "bitmapimage.h"
 #include "layerbitmap.h"
@@ -29,33 +30,6 @@ constexpr int bitmapLayers = 3;
 constexpr int vectorLayers = 2;
 constexpr int drawings = 8;
 
-// Line art with a few filled shapes, the kind of frame an animator draws.
-QImage drawing(QRandomGenerator& random)
-{
-    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QPointF centre(400 + random.bounded(1100), 250 + random.bounded(580));
-    for (int shape = 0; shape < 6; ++shape) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgb(random.generate() | 0xff000000u));
-        painter.drawEllipse(centre + QPointF(random.bounded(600) - 300, random.bounded(400) - 200),
-                            40 + random.bounded(160), 40 + random.bounded(160));
-    }
-    for (int stroke = 0; stroke < 40; ++stroke) {
-        QPainterPath path(centre + QPointF(random.bounded(800) - 400, random.bounded(500) - 250));
-        for (int i = 0; i < 4; ++i)
-            path.quadTo(centre + QPointF(random.bounded(800) - 400, random.bounded(500) - 250),
-                        centre + QPointF(random.bounded(800) - 400, random.bounded(500) - 250));
-        painter.setPen(QPen(QColor(20, 20, 30), 2 + random.bounded(4), Qt::SolidLine, Qt::RoundCap,
-                            Qt::RoundJoin));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(path);
-    }
-    return image;
-}
-
 struct Fixture
 {
     Fixture()
@@ -63,7 +37,7 @@ struct Fixture
         QRandomGenerator random(7);
         QList<QImage> pictures;
         for (int i = 0; i < drawings; ++i)
-            pictures.append(drawing(random));
+            pictures.append(benchframes::lineArt(random));
 
         document.loadDefaultPalette();
         for (int l = 0; l < bitmapLayers; ++l) {

@@ -7,7 +7,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 packages=(
   build-essential cmake ninja-build pkg-config
   qtbase5-dev qtbase5-dev-tools libqt5svg5-dev libqt5xml5 qttools5-dev-tools
-  qt5-image-formats-plugins
+  qt5-image-formats-plugins libpng-dev
   libbenchmark-dev libgtest-dev
   ffmpeg xvfb xauth
 )
