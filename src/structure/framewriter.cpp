@@ -1,33 +1,17 @@
 #include "framewriter.h"
 
-#include <QThread>
-
 #include "imageencoding.h"
 #include "plaindebug.h"
 #include "safefile.h"
 
-FrameWriter::FrameWriter(int pending)
+FrameWriter::FrameWriter(int pending) : pool(pending)
 {
-    const int threads = qMax(1, QThread::idealThreadCount());
-    pool.setMaxThreadCount(threads);
-    // Enough images in flight to keep every worker busy, few enough to bound
-    // memory (a 1080p frame is 8 MB).
-    room.release(pending > 0 ? pending : qMin(2 * threads, 16));
-}
-
-FrameWriter::~FrameWriter()
-{
-    pool.waitForDone();
 }
 
 void FrameWriter::write(const QImage& image, const QStringList& paths, const QByteArray& format,
                         int quality)
 {
-    room.acquire();
-    pool.start(QRunnable::create([this, image, paths, format, quality] {
-        job(image, paths, format, quality);
-        room.release();
-    }));
+    pool.start([this, image, paths, format, quality] { job(image, paths, format, quality); });
 }
 
 void FrameWriter::job(QImage image, QStringList paths, QByteArray format, int quality)

@@ -5,11 +5,10 @@
 
 #include <QByteArray>
 #include <QImage>
-#include <QMutex>
-#include <QSemaphore>
 #include <QString>
 #include <QStringList>
-#include <QThreadPool>
+
+#include "boundedpool.h"
 
 // Encodes and writes the images of a sequence export on worker threads while
 // the caller composites the next frames, which on its own thread would wait
@@ -21,7 +20,7 @@ class FrameWriter
 public:
     // At most `pending` images are held at once; write() waits for room.
     explicit FrameWriter(int pending = 0);
-    ~FrameWriter();
+    ~FrameWriter() = default;
     FrameWriter(const FrameWriter&) = delete;
     FrameWriter& operator=(const FrameWriter&) = delete;
 
@@ -35,9 +34,8 @@ public:
 private:
     void job(QImage image, QStringList paths, QByteArray format, int quality);
 
-    QThreadPool pool;
-    QSemaphore room;
     std::atomic<bool> failure{false};
+    BoundedPool pool; // last: its jobs are done before the rest goes
 };
 
 #endif

@@ -3,7 +3,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <future>
+#include <memory>
+#include <vector>
+
 #include "bitmapimage.h"
+#include "boundedpool.h"
 #include "imageencoding.h"
 #include "plaindebug.h"
 #include "safefile.h"
@@ -54,12 +59,29 @@ void LayerBitmap::removeImageAtFrame(int frame)
     finishRemoval(index, frame);
 }
 
-void LayerBitmap::loadImageAtFrame(QString path, QPoint topLeft, int frame)
+QImage LayerBitmap::readFrameFile(const QString& path)
+{
+    // Compositing is fastest on the premultiplied format; files this program
+    // wrote come back exactly.
+    QImage image(path);
+    if (!image.isNull() && image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return image;
+}
+
+void LayerBitmap::setKeyImage(int frame, const QString& path, QPoint topLeft, const QImage& image)
 {
     const int index = keyIndexAt(frame);
+    if (image.isNull())
+        plainDebug() << QString("ERROR: Image ") + path + " not loaded";
     delete bitmapImages.at(index);
-    bitmapImages[index] = new BitmapImage(object, path, topLeft);
+    bitmapImages[index] = new BitmapImage(object, QRect(topLeft, image.size()), image);
     frameFilenames[index] = QFileInfo(path).fileName();
+}
+
+void LayerBitmap::loadImageAtFrame(QString path, QPoint topLeft, int frame)
+{
+    setKeyImage(frame, path, topLeft, readFrameFile(path));
 }
 
 void LayerBitmap::swap(int i, int j)
@@ -81,21 +103,36 @@ QString LayerBitmap::fileName(int frame, int layerId)
 // at the name is replaced, never written through.
 bool LayerBitmap::saveImage(int index, QString path, int)
 {
+    return saveEncodedImage(index, path, keyEncoder(index)());
+}
+
+std::function<LayerImage::EncodedKey()> LayerBitmap::keyEncoder(int index) const
+{
+    const BitmapImage* bitmap = bitmapImages.at(index);
+    const bool empty = !bitmap->image || bitmap->image->isNull() || bitmap->boundaries.isEmpty();
+    if (empty)
+        return [] { return EncodedKey(); };
+    // A shallow copy: the frame is not changed while the layer saves.
+    const QImage image = *bitmap->image;
+    return [image] {
+        EncodedKey key;
+        key.failed = !encodeImage(image, "PNG", -1, key.data, &key.error);
+        return key;
+    };
+}
+
+bool LayerBitmap::saveEncodedImage(int index, const QString& path, const EncodedKey& key)
+{
     const QString name = fileName(framePositions.at(index), id);
     frameFilenames[index] = name;
     const QString filePath = path + QLatin1Char('/') + name;
-    const BitmapImage* bitmap = bitmapImages.at(index);
 
-    const bool empty = !bitmap->image || bitmap->image->isNull() || bitmap->boundaries.isEmpty();
-    bool ok = true;
-    QString error;
-    if (empty) {
+    bool ok = !key.failed;
+    QString error = key.error;
+    if (ok && key.data.isEmpty())
         ok = prepareKeyFile(filePath) && (!QFile::exists(filePath) || QFile::remove(filePath));
-    } else {
-        QByteArray encoded;
-        ok = encodeImage(*bitmap->image, "PNG", -1, encoded, &error)
-             && SafeFile::writeFile(filePath, encoded, SafeFile::ReplaceLink, &error);
-    }
+    else if (ok)
+        ok = SafeFile::writeFile(filePath, key.data, SafeFile::ReplaceLink, &error);
     if (!ok) {
         plainDebug() << QStringLiteral("Could not write frame file ") + filePath
                             + (error.isEmpty() ? QString() : QStringLiteral(": ") + error);
@@ -118,7 +155,26 @@ QDomElement LayerBitmap::createDomElement(QDomDocument& doc)
 void LayerBitmap::loadDomElement(QDomElement element, QString filePath)
 {
     readCommonAttributes(element);
-    for (const QDomElement& key : keyElements(element, QStringLiteral("image"))) {
+    const QList<QDomElement> keys = keyElements(element, QStringLiteral("image"));
+    // The frame files are decoded ahead on worker threads; everything else,
+    // with every diagnostic, happens here in key order as before. A file is
+    // taken from there only when the key reads the same path.
+    BoundedPool pool(keys.size() + 1);
+    std::vector<std::pair<QString, std::future<QImage>>> ahead;
+    ahead.reserve(size_t(keys.size()));
+    for (const QDomElement& key : keys) {
+        const QString path = readableKeyPath(key, filePath);
+        std::future<QImage> image;
+        if (!path.isEmpty()) {
+            auto task = std::make_shared<std::packaged_task<QImage()>>([path] { return readFrameFile(path); });
+            image = task->get_future();
+            pool.start([task] { (*task)(); });
+        }
+        ahead.emplace_back(path, std::move(image));
+    }
+
+    for (int k = 0; k < keys.size(); ++k) {
+        const QDomElement& key = keys.at(k);
         const int frame = key.attribute(QStringLiteral("frame")).toInt();
         const QString path = keyFilePath(key, filePath);
         if (path.isEmpty())
@@ -133,7 +189,9 @@ void LayerBitmap::loadDomElement(QDomElement element, QString filePath)
                                 .arg(QString::number(frame), name, attribute, QString::number(value));
             return 0;
         };
-        loadImageAtFrame(path, QPoint(coordinate(QStringLiteral("topLeftX")), coordinate(QStringLiteral("topLeftY"))),
-                         frame);
+        const QPoint topLeft(coordinate(QStringLiteral("topLeftX")), coordinate(QStringLiteral("topLeftY")));
+        auto& decoded = ahead[size_t(k)];
+        setKeyImage(frame, path, topLeft,
+                    decoded.first == path && decoded.second.valid() ? decoded.second.get() : readFrameFile(path));
     }
 }

@@ -28,9 +28,20 @@ public:
     BitmapImage* getBitmapImageAtIndex(int index) const;
     BitmapImage* getBitmapImageAtFrame(int frame) const;
     BitmapImage* getLastBitmapImageAtFrame(int frame, int offset) const;
+    // Reads the frame file into a new key at frame (or the key there), in the
+    // premultiplied format the frames are composited in.
     void loadImageAtFrame(QString path, QPoint topLeft, int frame);
 
     QList<BitmapImage*> bitmapImages;
+
+protected:
+    std::function<EncodedKey()> keyEncoder(int index) const override;
+    bool saveEncodedImage(int index, const QString& path, const EncodedKey& key) override;
+
+private:
+    // A frame file read as a key is kept: premultiplied ARGB (null when unreadable).
+    static QImage readFrameFile(const QString& path);
+    void setKeyImage(int frame, const QString& path, QPoint topLeft, const QImage& image);
 };
 
 #endif

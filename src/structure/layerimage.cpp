@@ -5,9 +5,12 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <future>
+#include <memory>
 #include <numeric>
 #include <vector>
 
+#include "boundedpool.h"
 #include "object.h"
 #include "plaindebug.h"
 
@@ -162,16 +165,49 @@ void LayerImage::setModified(int frame, bool modified)
         object->modification();
 }
 
+std::function<LayerImage::EncodedKey()> LayerImage::keyEncoder(int) const
+{
+    return {};
+}
+
+bool LayerImage::saveEncodedImage(int index, const QString& path, const EncodedKey&)
+{
+    return saveImage(index, path, 0);
+}
+
+// Keys are encoded ahead on worker threads, a bounded number at a time, while
+// their files are written here in key order: the files, the diagnostics and
+// the result are those of writing them one by one.
 bool LayerImage::saveImages(QString path, int layerNumber)
 {
     const QString number = QString::number(layerNumber);
     plainDebug() << QStringLiteral("Saving images of layer n. ") + number;
+    const int count = framePositions.size();
+    std::function<EncodedKey()> first = count > 0 ? keyEncoder(0) : std::function<EncodedKey()>();
+    std::unique_ptr<BoundedPool> pool;
+    std::vector<std::future<EncodedKey>> encoded;
+    int submitted = 0;
+    if (first) {
+        pool = std::make_unique<BoundedPool>();
+        encoded.resize(size_t(count));
+    }
+    auto submit = [&](int index, std::function<EncodedKey()> encoder) {
+        auto task = std::make_shared<std::packaged_task<EncodedKey()>>(std::move(encoder));
+        encoded[size_t(index)] = task->get_future();
+        pool->start([task] { (*task)(); });
+    };
+
     bool ok = true;
-    for (int i = 0; i < framePositions.size(); ++i) {
+    for (int i = 0; i < count; ++i) {
+        // Encoded files waiting to be written stay within the pool's bound.
+        for (; pool && submitted < count && submitted <= i + pool->pending(); ++submitted)
+            submit(submitted, submitted == 0 ? std::move(first) : keyEncoder(submitted));
         plainDebug() << QStringLiteral("Trying to save ") + frameFilenames.at(i)
                             + QStringLiteral(" of layer n. ") + number;
         // Keep writing the other keys; the caller learns that one failed.
-        if (!saveImage(i, path, layerNumber))
+        const bool saved = pool ? saveEncodedImage(i, path, encoded[size_t(i)].get())
+                                : saveImage(i, path, layerNumber);
+        if (!saved)
             ok = false;
     }
     plainDebug() << QStringLiteral("Layer ") + number + QStringLiteral("done");
@@ -301,22 +337,38 @@ QList<QDomElement> LayerImage::keyElements(const QDomElement& element, const QSt
     return sorted;
 }
 
-QString LayerImage::dataFilePath(const QString& src, const QString& documentPath)
+QString LayerImage::checkedDataPath(const QString& src, const QString& documentPath, QString* refusal)
 {
     const bool plainName = !src.isEmpty() && src != QLatin1String(".") && src != QLatin1String("..")
         && !src.contains(QLatin1Char('/')) && !src.contains(QLatin1Char('\\'))
         && !src.contains(QChar(0)) && QFileInfo(src).fileName() == src;
     if (!plainName) {
-        plainDebug() << QStringLiteral("File \"%1\" refused: only a file name inside the data folder is read.")
-                            .arg(src);
+        *refusal = QStringLiteral("File \"%1\" refused: only a file name inside the data folder is read.")
+                       .arg(src);
         return QString();
     }
     const QString path = documentPath + QStringLiteral(".data/") + src;
     if (QFileInfo(path).isSymLink()) {
-        plainDebug() << QStringLiteral("File \"%1\" refused: it is a link.").arg(src);
+        *refusal = QStringLiteral("File \"%1\" refused: it is a link.").arg(src);
         return QString();
     }
     return path;
+}
+
+QString LayerImage::dataFilePath(const QString& src, const QString& documentPath)
+{
+    QString refusal;
+    const QString path = checkedDataPath(src, documentPath, &refusal);
+    if (path.isEmpty())
+        plainDebug() << refusal;
+    return path;
+}
+
+QString LayerImage::readableKeyPath(const QDomElement& key, const QString& documentPath)
+{
+    QString refusal;
+    const QString path = checkedDataPath(key.attribute(QStringLiteral("src")), documentPath, &refusal);
+    return !path.isEmpty() && QFileInfo(path).isFile() ? path : QString();
 }
 
 QString LayerImage::keyFilePath(const QDomElement& key, const QString& documentPath)

@@ -62,6 +62,21 @@ signals:
     void imageRemoved(int frame);
 
 protected:
+    // A key's file content, made off the calling thread. `data` empty with
+    // `error` empty: the key has no file.
+    struct EncodedKey
+    {
+        QByteArray data;
+        QString error;
+        bool failed = false;
+    };
+    // The work of making key `index`'s file, to run on a worker thread: it
+    // holds its own copies of what it reads. Layers that return none save
+    // their keys one at a time with saveImage().
+    virtual std::function<EncodedKey()> keyEncoder(int index) const;
+    // Writes key `index`'s file from what its encoder made, as saveImage() does.
+    virtual bool saveEncodedImage(int index, const QString& path, const EncodedKey& key);
+
     // Appends the per-key entries of a new key at frame; the caller has
     // appended its payload already. Then moves the key into place.
     void appendKey(int frame);
@@ -100,6 +115,9 @@ protected:
     // could lead anywhere), is accepted. An empty result means refused (with a
     // diagnostic).
     static QString dataFilePath(const QString& src, const QString& documentPath);
+    // The path keyFilePath() gives for the key, found without a diagnostic or
+    // a change to the layer (to read files ahead); empty when it gives none.
+    static QString readableKeyPath(const QDomElement& key, const QString& documentPath);
     // The frame file that a key element names, to be read. When the name is
     // refused or the file is missing, the result is empty and the element's
     // frame gets an empty key unless it holds one already (a missing file
@@ -113,6 +131,8 @@ protected:
 
 private:
     bool offsetAllowed(int offset) const;
+    // The rule of dataFilePath(); a refusal leaves its diagnostic in `refusal`.
+    static QString checkedDataPath(const QString& src, const QString& documentPath, QString* refusal);
 };
 
 #endif

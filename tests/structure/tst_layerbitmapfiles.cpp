@@ -1,0 +1,254 @@
+// Saving and opening the frame files of a bitmap layer, which encode and
+// decode on worker threads: the files, diagnostics and results are those of
+// writing and reading one key at a time.
+#include <QtTest>
+
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include "bitmapimage.h"
+#include "layerbitmap.h"
+#include "object.h"
+
+namespace {
+
+QStringList messages;
+
+void collect(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtDebugMsg)
+        messages << message;
+}
+
+// Debug messages written while it lives.
+struct Capture
+{
+    Capture() { messages.clear(); previous = qInstallMessageHandler(collect); }
+    ~Capture() { qInstallMessageHandler(previous); }
+    QStringList take() { return std::exchange(messages, QStringList()); }
+    QtMessageHandler previous;
+};
+
+// Frames of every kind at frames 1, 3, 5, ...: drawn and translucent, odd
+// sizes, empty keys, and a frame libpng cannot write (wider than it allows).
+void fill(LayerBitmap& layer, Object* o, int keys, int failingKey = -1)
+{
+    QRandomGenerator random(5);
+    for (int k = 0; k < keys; ++k) {
+        const int frame = 2 * k + 1;
+        layer.addImageAtFrame(frame);
+        BitmapImage*& bitmap = layer.bitmapImages[layer.getIndexAtFrame(frame)];
+        if (k == failingKey) {
+            delete bitmap;
+            bitmap = new BitmapImage(o, QRect(0, 0, 1000001, 1), QColor(255, 0, 0));
+            continue;
+        }
+        if (k % 7 == 3)
+            continue; // empty
+        const QRect rect(int(random.bounded(200)) - 100, int(random.bounded(200)) - 100,
+                         1 + int(random.bounded(300)), 1 + int(random.bounded(200)));
+        delete bitmap;
+        bitmap = new BitmapImage(o, rect, QColor(0, 0, 0, 0));
+        QPainter painter(bitmap->image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor::fromHsv(k * 37 % 360, 200, 200, 80 + k * 13 % 176), 1 + k % 5));
+        painter.setBrush(QColor(k * 5 % 256, 100, 200, k * 29 % 256));
+        painter.drawEllipse(QRectF(0, 0, rect.width(), rect.height()));
+        painter.drawLine(0, 0, rect.width(), rect.height() / 2);
+    }
+}
+
+// What saving one key at a time prints and returns, as the save did before
+// it encoded ahead.
+bool saveOneByOne(LayerBitmap& layer, const QString& folder, int layerNumber)
+{
+    const QString number = QString::number(layerNumber);
+    qDebug().noquote() << "Saving images of layer n. " + number;
+    bool ok = true;
+    for (int i = 0; i < layer.framePositions.size(); ++i) {
+        qDebug().noquote() << "Trying to save " + layer.frameFilenames.at(i) + " of layer n. " + number;
+        ok = layer.saveImage(i, folder, layerNumber) && ok;
+    }
+    qDebug().noquote() << "Layer " + number + "done";
+    return ok;
+}
+
+QMap<QString, QByteArray> folderContent(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+        QFile file(folder + "/" + name);
+        file.open(QIODevice::ReadOnly);
+        files[name] = file.readAll();
+    }
+    return files;
+}
+
+} // namespace
+
+class TestLayerBitmapFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Keys ahead of the pool's bound, with a failing key in the middle (one
+    // libpng refuses, one whose name is taken by a folder): every other key
+    // is written, the save fails, and everything matches the one-by-one run.
+    void saveMatchesOneByOne_data()
+    {
+        QTest::addColumn<int>("keys");
+        QTest::addColumn<int>("failingKey");
+        QTest::addColumn<int>("blockedKey");
+        QTest::newRow("all written") << 45 << -1 << -1;
+        QTest::newRow("encoding fails in the middle") << 45 << 20 << -1;
+        QTest::newRow("writing fails in the middle") << 45 << -1 << 22;
+        QTest::newRow("one key") << 1 << -1 << -1;
+    }
+    void saveMatchesOneByOne()
+    {
+        QFETCH(int, keys);
+        QFETCH(int, failingKey);
+        QFETCH(int, blockedKey);
+        QTemporaryDir dir;
+        const QString parallelFolder = dir.filePath("parallel"), serialFolder = dir.filePath("serial");
+        QStringList results[2];
+        QMap<QString, QByteArray> files[2];
+        QList<bool> modified[2];
+        QStringList names[2];
+        bool ok[2];
+        for (int run = 0; run < 2; ++run) {
+            const QString folder = run == 0 ? parallelFolder : serialFolder;
+            QDir().mkpath(folder);
+            if (blockedKey >= 0)
+                QDir().mkpath(folder + QString("/007.%1.png").arg(2 * blockedKey + 1, 3, 10, QChar('0')));
+            Object o;
+            LayerBitmap layer(&o);
+            layer.id = 7;
+            fill(layer, &o, keys, failingKey);
+            std::fill(layer.frameModified.begin(), layer.frameModified.end(), true);
+            Capture capture;
+            ok[run] = run == 0 ? layer.saveImages(folder, 4) : saveOneByOne(layer, folder, 4);
+            results[run] = capture.take().replaceInStrings(folder, "FOLDER");
+            files[run] = folderContent(folder);
+            modified[run] = layer.frameModified;
+            names[run] = layer.frameFilenames;
+        }
+        QCOMPARE(ok[0], failingKey < 0 && blockedKey < 0);
+        QCOMPARE(ok[0], ok[1]);
+        QCOMPARE(results[0], results[1]);
+        QCOMPARE(files[0].keys(), files[1].keys());
+        QVERIFY(files[0] == files[1]);
+        QCOMPARE(modified[0], modified[1]);
+        QCOMPARE(names[0], names[1]);
+        // The failing key stays unsaved; the keys after it were written.
+        const int failed = failingKey >= 0 ? failingKey : blockedKey;
+        if (failed >= 0) {
+            QVERIFY(modified[0].at(failed));
+            QVERIFY(!modified[0].at(failed + 1));
+            QVERIFY(files[0].contains(QString("007.%1.png").arg(2 * failed + 3, 3, 10, QChar('0'))));
+            QVERIFY(results[0].filter("Could not write frame file").size() == 1);
+        }
+    }
+
+    // A saved layer reopens with every key premultiplied and pixel for pixel
+    // the frame that was saved; the diagnostics of damaged keys come in key
+    // order as when the files were read one at a time.
+    void openReadsEveryKey()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("film.tvk");
+        QDir().mkpath(path + ".data");
+        Object o;
+        LayerBitmap layer(&o);
+        layer.id = 2;
+        fill(layer, &o, 40);
+        QVERIFY(layer.saveImages(path + ".data", 0));
+        QDomDocument xml;
+        QDomElement element = layer.createDomElement(xml);
+
+        // Damage: a missing file, a name outside the data folder, a file that
+        // is not a picture, a position out of range.
+        QDomElement bad = xml.createElement("image");
+        bad.setAttribute("frame", 100);
+        bad.setAttribute("src", "002.100.png");
+        element.appendChild(bad);
+        bad = xml.createElement("image");
+        bad.setAttribute("frame", 102);
+        bad.setAttribute("src", "../film.tvk");
+        element.appendChild(bad);
+        QFile broken(path + ".data/broken.png");
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("\x89PNG\r\n\x1a\nnot really");
+        broken.close();
+        bad = xml.createElement("image");
+        bad.setAttribute("frame", 104);
+        bad.setAttribute("src", "broken.png");
+        element.appendChild(bad);
+        element.firstChildElement("image").setAttribute("topLeftX", "5000000");
+
+        Object o2;
+        LayerBitmap read(&o2);
+        Capture capture;
+        read.loadDomElement(element, path);
+        QStringList expected{"Frame 1 of layer \"Bitmap Layer\": topLeftX 5000000 out of range, read as 0."};
+        for (int frame : {7, 21, 35, 49, 63, 77, 100}) // the empty keys have no file
+            expected << QString("Frame file \"002.%1.png\" not found: the key at frame %2 of layer \"Bitmap Layer\" is empty.")
+                            .arg(frame, 3, 10, QChar('0')).arg(frame);
+        expected << "File \"../film.tvk\" refused: only a file name inside the data folder is read."
+                 << "ERROR: Image " + path + ".data/broken.png not loaded";
+        QCOMPARE(capture.take(), expected);
+        for (int k = 0; k < 40; ++k) {
+            const int frame = 2 * k + 1;
+            const BitmapImage* saved = layer.getBitmapImageAtFrame(frame);
+            const BitmapImage* opened = read.getBitmapImageAtFrame(frame);
+            QVERIFY(opened);
+            if (saved->boundaries.isEmpty()) {
+                QVERIFY(opened->boundaries.isEmpty());
+                continue;
+            }
+            QCOMPARE(opened->image->format(), QImage::Format_ARGB32_Premultiplied);
+            QCOMPARE(opened->boundaries.size(), saved->boundaries.size());
+            QCOMPARE(*opened->image, *saved->image);
+        }
+        QVERIFY(read.getBitmapImageAtFrame(100)->boundaries.isEmpty());
+        QCOMPARE(read.frameFilenames.at(read.getIndexAtFrame(100)), QString("002.100.png"));
+        QVERIFY(read.getBitmapImageAtFrame(104)->image->isNull());
+    }
+
+    // Pictures from elsewhere come in premultiplied: opaque ones unchanged,
+    // translucent ones as premultiplying rounds them.
+    void openConvertsPicturesFromElsewhere_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("rgb") << int(QImage::Format_RGB32);
+        QTest::newRow("rgba") << int(QImage::Format_ARGB32);
+        QTest::newRow("indexed") << int(QImage::Format_Indexed8);
+        QTest::newRow("grey") << int(QImage::Format_Grayscale8);
+    }
+    void openConvertsPicturesFromElsewhere()
+    {
+        QFETCH(int, format);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("film.tvk");
+        QDir().mkpath(path + ".data");
+        QImage picture(9, 5, QImage::Format_ARGB32);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 9; ++x)
+                picture.setPixel(x, y, qRgba(x * 28, y * 60, 200, x * 31 % 256));
+        picture = picture.convertToFormat(QImage::Format(format));
+        QVERIFY(picture.save(path + ".data/other.png"));
+        QDomDocument xml;
+        xml.setContent(QString("<layer id='1' type='1'><image frame='2' src='other.png' topLeftX='1' topLeftY='2'/></layer>"));
+        Object o;
+        LayerBitmap read(&o);
+        read.loadDomElement(xml.documentElement(), path);
+        const BitmapImage* opened = read.getBitmapImageAtFrame(2);
+        QCOMPARE(opened->boundaries, QRect(1, 2, 9, 5));
+        QCOMPARE(*opened->image,
+                 QImage(path + ".data/other.png").convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+};
+
+QTEST_MAIN(TestLayerBitmapFiles)
+#include "tst_layerbitmapfiles.moc"
