@@ -1,6 +1,7 @@
 // Image-sequence export of a 1080p document of three bitmap and two vector
-// layers, against the PNG encoding of the same frames. Run with
-// QT_QPA_PLATFORM=offscreen.
+// layers, against the PNG encoding of the same frames, and against the export
+// as it was before (the same frame writer's threads with Qt's PNG writer).
+// Run with QT_QPA_PLATFORM=offscreen, on 4 cores with taskset -c 0-3.
 #include "benchmain.h"
 #include <benchmark/benchmark.h>
 
@@ -11,11 +12,16 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <QBuffer>
+
 #include "beziercurve.h"
+#include "boundedpool.h"
 #include "bitmapimage.h"
 #include "layerbitmap.h"
 #include "layervector.h"
 #include "object.h"
+#include "pngwriter.h"
+#include "safefile.h"
 #include "vectorimage.h"
 
 namespace {
@@ -104,7 +110,8 @@ void BM_CompositeFrame(benchmark::State& state)
     }
 }
 
-// The floor: PNG encoding of the same 100 frames (rendering not timed).
+// The floor: PNG encoding of the same 100 frames on one thread (rendering
+// not timed), by Qt's writer (0) and by the frame writer now (1).
 void BM_EncodeOnly(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -113,9 +120,35 @@ void BM_EncodeOnly(benchmark::State& state)
             state.PauseTiming();
             const QImage image = composite(f);
             state.ResumeTiming();
-            QImageWriter writer(dir.filePath(QString("e%1.png").arg(f, 4, 10, QChar('0'))), "PNG");
-            writer.write(image);
+            const QString path = dir.filePath(QString("e%1.png").arg(f, 4, 10, QChar('0')));
+            if (state.range(0)) {
+                SafeFile::writeFile(path, PngWriter::encode(image));
+            } else {
+                QImageWriter writer(path, "PNG");
+                writer.write(image);
+            }
         }
+    }
+    state.counters["fps"] = benchmark::Counter(frames * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_ExportFramesBefore(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        BoundedPool pool;
+        for (int f = 1; f <= frames; ++f) {
+            const QImage image = composite(f);
+            const QString path = dir.filePath(QString("anim%1.png").arg(f, 4, 10, QChar('0')));
+            pool.start([image, path] {
+                QByteArray data;
+                QBuffer buffer(&data);
+                buffer.open(QIODevice::WriteOnly);
+                image.save(&buffer, "PNG");
+                SafeFile::writeFile(path, data);
+            });
+        }
+        pool.waitForDone();
     }
     state.counters["fps"] = benchmark::Counter(frames * double(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -144,7 +177,8 @@ void BM_ExportConverted(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_CompositeFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_EncodeOnly)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime()->ReportAggregatesOnly(true);
+BENCHMARK(BM_EncodeOnly)->ArgName("now")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime()->ReportAggregatesOnly(true);
+BENCHMARK(BM_ExportFramesBefore)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime()->ReportAggregatesOnly(true);
 BENCHMARK(BM_ExportFrames)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime()->ReportAggregatesOnly(true);
 BENCHMARK(BM_ExportConverted)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime()->ReportAggregatesOnly(true);
 

@@ -8,8 +8,13 @@
 #include <memory>
 #include <vector>
 
+#include "cpufeatures.h"
+
 #ifdef __SSE2__
 #include <emmintrin.h>
+#endif
+#ifdef TARVIK_X86_AVX2
+#include <immintrin.h>
 #endif
 
 #include "blur.h"
@@ -81,11 +86,38 @@ int skipLeft(const QRgb* line, int from, int to, QRgb value)
     return x;
 }
 
+#ifdef TARVIK_X86_AVX2
+// Eight pixels at a time of blendSpan's translucent case, the same sums;
+// returns the first pixel left.
+__attribute__((target("avx2"))) int blendSpanAvx2(QRgb* line, int x, int x1, QRgb value,
+                                                   uint inverseAlpha)
+{
+    const __m256i colour = _mm256_set1_epi32(int(value));
+    const __m256i mask = _mm256_set1_epi32(0x00ff00ff);
+    const __m256i half = _mm256_set1_epi16(0x80);
+    const __m256i factor = _mm256_set1_epi16(short(inverseAlpha));
+    for (; x + 7 <= x1; x += 8) {
+        auto* at = reinterpret_cast<__m256i*>(line + x);
+        const __m256i d = _mm256_loadu_si256(at);
+        __m256i ag = _mm256_mullo_epi16(_mm256_srli_epi16(d, 8), factor);
+        __m256i rb = _mm256_mullo_epi16(_mm256_and_si256(d, mask), factor);
+        rb = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(rb, _mm256_srli_epi16(rb, 8)), half), 8);
+        ag = _mm256_andnot_si256(mask, _mm256_add_epi16(_mm256_add_epi16(ag, _mm256_srli_epi16(ag, 8)), half));
+        _mm256_storeu_si256(at, _mm256_add_epi32(colour, _mm256_or_si256(ag, rb)));
+    }
+    return x;
+}
+#endif
+
 // Source-over of one premultiplied colour onto pixels [x0, x1] of a line.
 void blendSpan(QRgb* line, int x0, int x1, QRgb value)
 {
     const uint inverseAlpha = 255 - qAlpha(value);
     int x = x0;
+#ifdef TARVIK_X86_AVX2
+    if (inverseAlpha != 0 && haveAvx2())
+        x = blendSpanAvx2(line, x, x1, value, inverseAlpha);
+#endif
     if (inverseAlpha == 0) {
 #ifdef __SSE2__
         const __m128i v = _mm_set1_epi32(int(value));

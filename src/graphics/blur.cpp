@@ -8,7 +8,9 @@
 #include <memory>
 #include <new>
 
-#if defined(__x86_64__) || defined(__i386__)
+#include "cpufeatures.h"
+
+#ifdef TARVIK_X86_AVX2
 #define TARVIK_BLUR_AVX2 1
 #include <immintrin.h>
 #endif
@@ -27,16 +29,6 @@ namespace {
 const int kBand = 8;             // rows per horizontal band
 const int kTileLanes = kBand * 4; // bytes per tile line
 const int kStrip = 1024;          // lanes per strip of the vertical stack pass
-
-bool haveAvx2()
-{
-#ifdef TARVIK_BLUR_AVX2
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
-#else
-    return false;
-#endif
-}
 
 #ifdef TARVIK_BLUR_AVX2
 // Transposes eight vectors of eight 32-bit words in place.

@@ -22,6 +22,8 @@
 
 namespace documentfixture {
 
+inline bool writeDocumentFile(Object& object, const QString& path);
+
 // Frame files of every bitmap, vector and sound layer, the palette, then the XML.
 inline bool saveDocument(Object& object, const QString& path)
 {
@@ -35,7 +37,12 @@ inline bool saveDocument(Object& object, const QString& path)
             ok = static_cast<LayerImage*>(layer)->saveImages(dataFolder, i) && ok;
     }
     ok = object.savePalette(dataFolder) && ok;
+    return writeDocumentFile(object, path) && ok;
+}
 
+// The XML document file alone.
+inline bool writeDocumentFile(Object& object, const QString& path)
+{
     QDomDocument doc(QStringLiteral("TarvikDocument"));
     QDomElement root = doc.createElement(QStringLiteral("document"));
     doc.appendChild(root);
@@ -53,7 +60,7 @@ inline bool saveDocument(Object& object, const QString& path)
         return false;
     object.filePath = path;
     object.modified = false;
-    return ok;
+    return true;
 }
 
 inline std::unique_ptr<Object> openDocument(const QString& path)

@@ -10,6 +10,7 @@
 #include "bitmapimage.h"
 #include "layerbitmap.h"
 #include "object.h"
+#include "pngwriter.h"
 
 namespace {
 
@@ -247,6 +248,30 @@ private slots:
         QCOMPARE(opened->boundaries, QRect(1, 2, 9, 5));
         QCOMPARE(*opened->image,
                  QImage(path + ".data/other.png").convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+
+    // Key files, sequence exports and single images are all the frame
+    // writer's files: each is exactly what it makes of the frame it holds.
+    void pngFilesComeFromTheFrameWriter()
+    {
+        QTemporaryDir dir;
+        Object o;
+        o.addNewBitmapLayer();
+        auto* layer = static_cast<LayerBitmap*>(o.getLayer(0));
+        fill(*layer, &o, 3);
+        QVERIFY(layer->saveImages(dir.path(), 0));
+        o.exportFrames(1, 3, QTransform(), nullptr, QSize(120, 90), dir.filePath("anim"), "PNG", -1,
+                       false, true, 2, nullptr, 0);
+        QVERIFY(o.exportIm(1, 1, QTransform(), QSize(70, 50), dir.filePath("still.png"), true, 2));
+        const QStringList files{layer->frameFilenames.at(0), layer->frameFilenames.at(1), "anim0001.png",
+                                "anim0003.png", "still.png"};
+        for (const QString& name : files) {
+            QFile file(dir.filePath(name));
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(name));
+            const QByteArray written = file.readAll();
+            const QImage frame = QImage::fromData(written, "PNG").convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QVERIFY2(written == PngWriter::encode(frame), qPrintable(name));
+        }
     }
 };
 
