@@ -1,17 +1,17 @@
 #ifndef BENCHMAIN_H
 #define BENCHMAIN_H
 
+#include <QApplication>
 #include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
-// Painting needs a GUI application; benchmarks run without a display unless
-// QT_QPA_PLATFORM says otherwise.
-inline int runGuiBenchmarks(int argc, char** argv)
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+inline int runBenchmarks(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -19,5 +19,53 @@ inline int runGuiBenchmarks(int argc, char** argv)
     benchmark::Shutdown();
     return 0;
 }
+
+// Benchmarks run without a display unless QT_QPA_PLATFORM says otherwise.
+inline void offscreenUnlessSet()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// Painting needs a GUI application.
+inline int runGuiBenchmarks(int argc, char** argv)
+{
+    offscreenUnlessSet();
+    QGuiApplication app(argc, argv);
+    return runBenchmarks(argc, argv);
+}
+
+// The same with widgets, for the Editor, the canvas and the docks.
+inline int runWidgetBenchmarks(int argc, char** argv)
+{
+    offscreenUnlessSet();
+    QApplication app(argc, argv);
+    Q_INIT_RESOURCE(tarvik);
+    return runBenchmarks(argc, argv);
+}
+
+// Times each iteration's section on its own and reports the median and the
+// 99th percentile (microseconds) beside the benchmark's mean.
+class Percentiles
+{
+public:
+    void start() { begin = std::chrono::steady_clock::now(); }
+    void stop()
+    {
+        samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
+    }
+    void report(benchmark::State& state)
+    {
+        if (samples.empty())
+            return;
+        std::sort(samples.begin(), samples.end());
+        state.counters["p50_us"] = samples[samples.size() / 2];
+        state.counters["p99_us"] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
+    }
+
+private:
+    std::chrono::steady_clock::time_point begin;
+    std::vector<double> samples;
+};
 
 #endif

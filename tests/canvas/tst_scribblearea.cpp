@@ -79,6 +79,12 @@ private slots:
         QCOMPARE(host.canvas()->currentTool()->type(), PENCIL);
         host.canvas()->setCurrentTool(SMUDGE);
         QCOMPARE(host.canvas()->currentTool()->type(), SMUDGE);
+
+        // The tool before a middle-button press is the pencil until one happens.
+        QSignalSpy pencil(host.canvas(), &ScribbleArea::pencilOn);
+        host.canvas()->setPrevTool();
+        QCOMPARE(host.canvas()->currentTool()->type(), PENCIL);
+        QCOMPARE(pencil.size(), 1);
     }
 
     // The canvas only asks; the tool dock, wired by the Editor, answers.

@@ -315,9 +315,11 @@ private slots:
         QFETCH(int, current);
         QFETCH(QList<int>, types);
         Host host;
+        host.object()->modified = false;
         host.editor.setCurrentLayer(from);
         host.editor.moveLayer(from, to);
         QCOMPARE(host.editor.currentLayer, current);
+        QCOMPARE(host.object()->modified, current != from);
         QList<int> order;
         for (Layer* layer : host.object()->layers)
             order << layer->type;

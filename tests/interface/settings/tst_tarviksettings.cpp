@@ -43,6 +43,8 @@ int runChild(const QString& scenario, int argc, char* argv[])
     } else if (scenario == QLatin1String("editor")) {
         Editor editor(nullptr);
         autosaveNumber = editor.autosaveNumber;
+    } else if (scenario == QLatin1String("restore")) {
+        restoreToDefaultSetting();
     } else {
         same = tarvikSettings() == tarvikSettings();
     }
@@ -140,6 +142,15 @@ private slots:
         QCOMPARE(result.report.value(QStringLiteral("restored")), QStringLiteral("0"));
         QCOMPARE(result.stored.value(QStringLiteral("penWidth")).toDouble(), 7.0);
         QCOMPARE(result.stored.value(QStringLiteral("autosaveNumber")).toInt(), 20);
+    }
+
+    // Called before anything opened the shared handle, it opens it first.
+    void restoreOnItsOwn()
+    {
+        const Run result = run(QStringLiteral("restore"), {{QStringLiteral("penWidth"), 9.0}});
+        QVERIFY(result.report.contains(QStringLiteral("restored")));
+        QCOMPARE(result.stored.value(QStringLiteral("penWidth")).toDouble(), 2.0);
+        QCOMPARE(result.stored.value(QStringLiteral("InitTarvikSetting")).toBool(), true);
     }
 
     void oneSharedHandle()

@@ -1,0 +1,77 @@
+// One mouse move with a button held, from the event to the current tool:
+// Qt's delivery to the canvas, the sampler, the mapping into document units
+// and the tool's call; for the freehand tools also the stroke record and the
+// segment they draw. The rest of a 60 Hz frame belongs to the drawing itself.
+
+#include "benchmain.h"
+
+#include <QMouseEvent>
+
+#include "basetool.h"
+#include "editor.h"
+#include "object.h"
+#include "scribblearea.h"
+#include "strokemanager.h"
+#include "stroketool.h"
+
+namespace {
+
+QMouseEvent mouseEvent(QEvent::Type type, QPointF position)
+{
+    return QMouseEvent(type, position, position, position, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+}
+
+void BM_PointerMove(benchmark::State& state)
+{
+    Editor editor(nullptr);
+    auto* object = new Object();
+    object->defaultInitialisation();
+    editor.setObject(object);
+    editor.resetUI();
+    editor.resize(1280, 720);
+    editor.show();
+    QCoreApplication::processEvents();
+
+    ScribbleArea* canvas = editor.getScribbleArea();
+    const auto type = ToolType(state.range(0));
+    canvas->setCurrentTool(type);
+    BaseTool* tool = canvas->currentTool();
+    auto* stroke = qobject_cast<StrokeTool*>(tool);
+    StrokeManager* sampler = canvas->getStrokeManager();
+    QMouseEvent press = mouseEvent(QEvent::MouseButtonPress, QPointF(100, 100));
+    sampler->mousePressEvent(&press);
+    if (stroke)
+        stroke->startStroke();
+
+    Percentiles percentiles;
+    int step = 0;
+    for (auto _ : state) {
+        const QPointF position(100 + step % 900, 100 + (step / 900) % 500);
+        ++step;
+        QMouseEvent move = mouseEvent(QEvent::MouseMove, position);
+        percentiles.start();
+        QCoreApplication::sendEvent(canvas, &move);
+        sampler->mouseMoveEvent(&move);
+        benchmark::DoNotOptimize(canvas->pixelToPoint(sampler->getCurrentPixel()));
+        tool->mouseMoveEvent(&move);
+        if (stroke) {
+            stroke->drawStroke();
+            benchmark::DoNotOptimize(sampler->interpolateStroke(int(stroke->properties.width)));
+        }
+        percentiles.stop();
+        if (stroke && stroke->strokePoints.size() > 100000) {
+            stroke->endStroke();
+            stroke->startStroke();
+        }
+    }
+    percentiles.report(state);
+    state.SetLabel(BaseTool::TypeName(type).toStdString());
+}
+BENCHMARK(BM_PointerMove)->Arg(PENCIL)->Arg(PEN)->Arg(BRUSH)->Arg(ERASER)->Arg(MOVE)->Arg(HAND);
+
+}
+
+int main(int argc, char** argv)
+{
+    return runWidgetBenchmarks(argc, argv);
+}
