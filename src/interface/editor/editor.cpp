@@ -1,11 +1,15 @@
 #include "editor.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDockWidget>
 #include <QHBoxLayout>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QSettings>
 #include <QTimer>
+#include <QUuid>
 
 #include <algorithm>
 #include <iterator>
@@ -23,6 +27,7 @@
 #include "object.h"
 #include "palette.h"
 #include "plaindebug.h"
+#include "qt4rect.h"
 #include "rectmap.h"
 #include "scribblearea.h"
 #include "timeline.h"
@@ -32,6 +37,17 @@
 namespace {
 
 const int maximumBackups = 20;
+
+// The MIME format that marks the Editor's own copies on the system clipboard;
+// its data names the Editor, so another running Tarvik's copy is foreign.
+const QString ownCopyFormat = QStringLiteral("application/x-tarvik-own-copy");
+
+// Each preference writes its one key through its own handle.
+void storePreference(const char* key, const QVariant& value)
+{
+    QSettings settings(QStringLiteral("Tarvik"), QStringLiteral("Tarvik"));
+    settings.setValue(QLatin1String(key), value);
+}
 
 bool isKeyedDrawingOrCamera(const Layer* layer)
 {
@@ -62,6 +78,8 @@ Editor::Editor(MainWindow2* mainWindow) : QWidget(nullptr), mainWindow(mainWindo
     timer = new QTimer(this);
     timer->setTimerType(Qt::PreciseTimer);
     timer->setInterval(1000 / fps);
+    connect(timer, &QTimer::timeout, this, &Editor::playbackTick);
+    clipboardMark = QUuid::createUuid().toByteArray();
 
     playing = false;
     looping = false;
@@ -156,6 +174,7 @@ void Editor::makeConnections()
             qOverload<>(&Editor::modification));
     connect(scribbleArea, qOverload<int>(&ScribbleArea::modification), this,
             qOverload<int>(&Editor::modification));
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &Editor::clipboardChanged);
 }
 
 QTransform Editor::map(QRectF source, QRectF target)
@@ -822,6 +841,429 @@ void Editor::changeFps(int newFps)
 {
     fps = clampFps(newFps);
     timer->setInterval(1000 / fps);
+    // A new interval starts a new schedule.
+    if (playing)
+        restartPlaybackClock();
     if (TimeLine* dock = timeLine())
         dock->updateContent();
+}
+
+// --- Playback ----------------------------------------------------------------
+
+void Editor::play()
+{
+    updateMaxFrame();
+    if (currentFrame > maxFrame)
+        scrubTo(maxFrame);
+    else if (currentFrame < maxFrame)
+        startOrStop();
+    else if (!playing || looping)
+        scrubTo(0);
+    else
+        startOrStop();
+}
+
+void Editor::startOrStop()
+{
+    if (!playing) {
+        playing = true;
+        restartPlaybackClock();
+        timer->start();
+    } else {
+        playing = false;
+        timer->stop();
+        if (object)
+            object->stopSoundIfAny();
+    }
+}
+
+void Editor::restartPlaybackClock()
+{
+    playbackClock.start();
+    playbackSteps = 0;
+}
+
+void Editor::playbackTick()
+{
+    const int interval = qMax(1, timer->interval());
+    // Frame periods gone since the clock started, to the nearest: a tick a
+    // little early or late still counts as its own frame.
+    const qint64 due = (playbackClock.elapsed() + interval / 2) / interval;
+    do {
+        playNextFrame();
+        ++playbackSteps;
+    } while (playing && playbackSteps < due);
+}
+
+void Editor::playNextFrame()
+{
+    // Stepping by hand must know where the animation ends now; keys may
+    // have been added since playback last computed it.
+    if (!playing)
+        updateMaxFrame();
+    if (currentFrame < maxFrame) {
+        if (sound && object)
+            object->playSoundIfAny(currentFrame, fps);
+        scrubForward();
+    } else if (!playing) {
+        scrubTo(maxFrame);
+    } else if (looping) {
+        scrubTo(0);
+    } else {
+        startOrStop();
+    }
+}
+
+void Editor::playPrevFrame()
+{
+    if (currentFrame > 0) {
+        if (sound && object)
+            object->playSoundIfAny(currentFrame, fps);
+        scrubBackward();
+    }
+}
+
+void Editor::setLoop(bool checked)
+{
+    looping = checked;
+}
+
+void Editor::setSound()
+{
+    sound = !sound;
+}
+
+void Editor::startPlay()
+{
+    if (!frameList.isEmpty())
+        scrubTo(frameList.first());
+}
+
+// Every entry would be scrubbed through only to end on the last one; with
+// camera runs the list holds an entry per frame, and each scrub redraws the
+// timeline.
+void Editor::endPlay()
+{
+    if (!frameList.isEmpty())
+        scrubTo(frameList.last());
+}
+
+// --- Appliers ----------------------------------------------------------------
+
+BitmapImage* Editor::currentBitmapImage() const
+{
+    Layer* layer = getCurrentLayer();
+    if (!layer || layer->type != Layer::BITMAP)
+        return nullptr;
+    return static_cast<LayerBitmap*>(layer)->getLastBitmapImageAtFrame(currentFrame, 0);
+}
+
+VectorImage* Editor::currentVectorImage() const
+{
+    Layer* layer = getCurrentLayer();
+    if (!layer || layer->type != Layer::VECTOR)
+        return nullptr;
+    return static_cast<LayerVector*>(layer)->getLastVectorImageAtFrame(currentFrame, 0);
+}
+
+// No undo step and no count towards autosave (a Shift drag applies a width
+// at every move), but the document is changed and must say so.
+template <typename Change>
+void Editor::changeSelection(Change change, bool areas)
+{
+    VectorImage* image = currentVectorImage();
+    if (!image)
+        return;
+    if (image->getFirstSelectedCurve() == -1 && (!areas || image->getFirstSelectedArea() == -1))
+        return;
+    change(image);
+    static_cast<LayerImage*>(getCurrentLayer())->setModified(currentFrame, true);
+    scribbleArea->updateFrame();
+}
+
+void Editor::applyWidth(qreal width)
+{
+    setWidth(width);
+    changeSelection([=](VectorImage* image) { image->applyWidthToSelection(width); });
+}
+
+void Editor::applyFeather(qreal feather)
+{
+    setFeather(feather);
+    changeSelection([=](VectorImage* image) { image->applyFeatherToSelection(feather); });
+}
+
+void Editor::applyInvisibility(bool invisible)
+{
+    setInvisibility(invisible ? 1 : 0);
+    changeSelection([=](VectorImage* image) { image->applyInvisibilityToSelection(invisible); });
+}
+
+void Editor::applyPressure(bool pressure)
+{
+    setPressure(pressure ? 1 : 0);
+    changeSelection([=](VectorImage* image) { image->applyVariableWidthToSelection(pressure); });
+}
+
+void Editor::applyPreserveAlpha(bool preserveAlpha)
+{
+    setPreserveAlpha(preserveAlpha ? 1 : 0);
+}
+
+void Editor::applyFollowContour(bool followContour)
+{
+    setFollowContour(followContour ? 1 : 0);
+}
+
+void Editor::selectAndApplyColour(int colourNumber)
+{
+    selectVectorColourNumber(colourNumber);
+    if (colourNumber < 0)
+        return;
+    changeSelection([=](VectorImage* image) { image->applyColourToSelection(colourNumber); }, true);
+}
+
+void Editor::setFrontColour(int colourNumber, QColor colour)
+{
+    if (!colour.isValid() || colourNumber < 0)
+        return;
+    Layer* layer = getCurrentLayer();
+    if (layer && layer->type == Layer::VECTOR)
+        scribbleArea->setModified(currentLayer, currentFrame);
+    scribbleArea->setColour(colourNumber);
+}
+
+// --- Preferences ---------------------------------------------------------------
+
+void Editor::changeAutosave(int state)
+{
+    autosave = state != 0;
+    storePreference("autosave", autosave ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+void Editor::changeAutosaveNumber(int number)
+{
+    autosaveNumber = number;
+    storePreference("autosaveNumber", number);
+}
+
+void Editor::onionLayer1OpacityChangeSlot(int opacity)
+{
+    onionLayer1Opacity = opacity;
+    storePreference("onionLayer1Opacity", opacity);
+}
+
+void Editor::onionLayer2OpacityChangeSlot(int opacity)
+{
+    onionLayer2Opacity = opacity;
+    storePreference("onionLayer2Opacity", opacity);
+}
+
+void Editor::onionLayer3OpacityChangeSlot(int opacity)
+{
+    onionLayer3Opacity = opacity;
+    storePreference("onionLayer3Opacity", opacity);
+}
+
+// --- Palette entries -------------------------------------------------------------
+
+bool Editor::removeColour(int index)
+{
+    if (!object || index < 0 || index >= object->getColourCount())
+        return false;
+    QList<VectorImage*> copies;
+    for (BackupElement* element : qAsConst(backupList)) {
+        if (element->type() == 2)
+            copies << &static_cast<BackupVectorElement*>(element)->vectorImage;
+    }
+    if (clipboardVectorValid)
+        copies << &clipboardVectorImage;
+    for (const VectorImage* copy : qAsConst(copies)) {
+        if (copy->usesColour(index))
+            return false;
+    }
+    if (!object->removeColour(index))
+        return false;
+    for (VectorImage* copy : qAsConst(copies))
+        copy->removeColour(index);
+
+    // A tool on the removed entry takes the one now in its place (or the
+    // last); the others keep their colour under its new number.
+    const int count = object->getColourCount();
+    BaseTool* active = scribbleArea->currentTool();
+    BaseTool* drawing = active && active->type() == POLYLINE ? scribbleArea->getTool(PEN) : active;
+    bool drawingColourGone = false;
+    for (BaseTool* tool : scribbleArea->getTools()) {
+        int& number = tool->properties.colourNumber;
+        if (number > index) {
+            --number;
+        } else if (number == index) {
+            number = qMax(0, qMin(index, count - 1));
+            drawingColourGone = drawingColourGone || tool == drawing;
+        }
+    }
+    if (drawingColourGone) {
+        currentColour = object->getColour(drawing->properties.colourNumber).colour;
+        emit penColorValueChange(currentColour);
+    }
+    scribbleArea->updateFrame();
+    return true;
+}
+
+// --- Clipboard and key duplication -------------------------------------------------
+
+void Editor::currentKeyChanged()
+{
+    scribbleArea->setModified(currentLayer, currentFrame);
+}
+
+void Editor::copy()
+{
+    Layer* layer = getCurrentLayer();
+    if (!layer)
+        return;
+    if (layer->type == Layer::BITMAP) {
+        BitmapImage* image = currentBitmapImage();
+        if (!image)
+            return;
+        clipboardBitmapImage = scribbleArea->selectionActive ? image->copy(qt4Rect(scribbleArea->getSelection()))
+                                                             : image->copy();
+        clipboardBitmapImage.object = nullptr;
+        scribbleArea->deselectAll();
+        if (clipboardBitmapImage.image && !clipboardBitmapImage.image->isNull()) {
+            auto* data = new QMimeData();
+            data->setImageData(*clipboardBitmapImage.image);
+            data->setData(ownCopyFormat, clipboardMark);
+            // The notification may come inside this call or later (or never):
+            // the mark tells it apart either way.
+            ownClipboardCopy = true;
+            QApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+            ownClipboardCopy = false;
+        }
+    } else if (layer->type == Layer::VECTOR) {
+        VectorImage* image = currentVectorImage();
+        if (!image)
+            return;
+        clipboardVectorValid = true;
+        clipboardVectorImage = VectorImage();
+        clipboardVectorImage.paste(*image);
+        scribbleArea->deselectAll();
+    }
+}
+
+void Editor::cut()
+{
+    const bool hadSelection = scribbleArea->selectionActive;
+    scribbleArea->deleteSelection();
+    if (hadSelection && (currentBitmapImage() || currentVectorImage()))
+        currentKeyChanged();
+    scribbleArea->deselectAll();
+}
+
+void Editor::paste()
+{
+    Layer* layer = getCurrentLayer();
+    if (layer && layer->type == Layer::BITMAP && clipboardBitmapImage.image) {
+        backup(tr("Paste"));
+        BitmapImage pasted = clipboardBitmapImage;
+        pasted.object = object;
+        plainDebug() << "to be pasted --->" << pasted.image->size();
+        if (scribbleArea->selectionActive) {
+            const QRectF selection = scribbleArea->getSelection();
+            if (selection.width() >= pasted.width() && selection.height() >= pasted.height())
+                pasted.moveTopLeft(selection.topLeft());
+            else
+                pasted.transform(selection, true);
+        }
+        BitmapImage* image = currentBitmapImage();
+        if (image && !pasted.image->isNull()) {
+            image->paste(&pasted);
+            currentKeyChanged();
+        }
+        setTool(MOVE);
+    } else if (layer && layer->type == Layer::VECTOR && clipboardVectorValid) {
+        backup(tr("Paste"));
+        scribbleArea->deselectAll();
+        if (VectorImage* image = currentVectorImage()) {
+            const int before = image->curves.size();
+            image->paste(clipboardVectorImage);
+            if (image->curves.size() != before)
+                currentKeyChanged();
+            scribbleArea->setSelection(image->getSelectionRect(), true);
+        }
+        setTool(MOVE);
+    }
+    scribbleArea->updateFrame();
+}
+
+void Editor::deselectAll()
+{
+    scribbleArea->deselectAll();
+}
+
+// Only an image that another program (or another Tarvik) put there replaces
+// the bitmap clipboard; a text or anything else leaves it alone.
+void Editor::clipboardChanged()
+{
+    const QMimeData* data = QApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (ownClipboardCopy || (data && data->data(ownCopyFormat) == clipboardMark)) {
+        ownClipboardCopy = false;
+        plainDebug() << "The image has been saved in the clipboard";
+        return;
+    }
+    if (!data || !data->hasImage())
+        return;
+    const QImage picture = qvariant_cast<QImage>(data->imageData());
+    if (picture.isNull())
+        return;
+    const QPoint topLeft = clipboardBitmapImage.topLeft();
+    clipboardBitmapImage = BitmapImage(nullptr, QRect(topLeft, picture.size()),
+                                       picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    plainDebug() << "New clipboard image" << picture.size();
+}
+
+void Editor::crop()
+{
+}
+
+void Editor::croptoselect()
+{
+}
+
+// The bitmap branch copies the whole key straight into the new one: neither
+// the system clipboard nor the Editor's own clipboard changes.
+void Editor::duplicateKey()
+{
+    Layer* layer = getCurrentLayer();
+    if (!layer)
+        return;
+    if (layer->type == Layer::VECTOR) {
+        VectorImage* image = currentVectorImage();
+        if (!image)
+            return;
+        scribbleArea->selectAll();
+        clipboardVectorValid = true;
+        clipboardVectorImage = VectorImage();
+        clipboardVectorImage.paste(*image);
+        addKey();
+        if (VectorImage* key = currentVectorImage())
+            key->paste(clipboardVectorImage);
+        currentKeyChanged();
+        update();
+    } else if (layer->type == Layer::BITMAP) {
+        BitmapImage* image = currentBitmapImage();
+        if (!image)
+            return;
+        BitmapImage whole = image->copy();
+        scribbleArea->deselectAll();
+        addKey();
+        backup(tr("Paste"));
+        BitmapImage* key = currentBitmapImage();
+        if (key && whole.image && !whole.image->isNull()) {
+            key->paste(&whole);
+            currentKeyChanged();
+        }
+        setTool(MOVE);
+        scribbleArea->updateFrame();
+    }
 }

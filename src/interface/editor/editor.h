@@ -1,14 +1,18 @@
 #ifndef EDITOR_H
 #define EDITOR_H
 
+#include <QByteArray>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QList>
 #include <QRectF>
 #include <QString>
 #include <QTransform>
 #include <QWidget>
 
+#include "bitmapimage.h"
 #include "tooltype.h"
+#include "vectorimage.h"
 
 class BackupElement;
 class DisplayOptionDockWidget;
@@ -63,6 +67,13 @@ public:
     // Deletes every undo record.
     void clearBackup();
 
+    // Removes palette entry `index` from the document, as Object::removeColour
+    // does, and lowers the higher colour numbers everywhere else they live: the
+    // vector undo records, the vector clipboard and the tools. Refused (false,
+    // nothing changed) while a document frame, an undo record or the vector
+    // clipboard still uses the entry, since an undo or a paste would bring it back.
+    bool removeColour(int index);
+
     Object* object = nullptr;
     int currentLayer = 0;
     int currentFrame = 1;
@@ -89,6 +100,17 @@ public:
     // The layer index and frame of the last modification, -1 when none.
     int lastModifiedFrame = -1;
     int lastModifiedLayer = -1;
+
+    // --- Clipboard ---------------------------------------------------------
+    // True only while copy() hands its image to the system clipboard.
+    bool ownClipboardCopy = false;
+    bool clipboardVectorValid = false;
+    // The clipboard frames belong to no document (their `object` is null):
+    // they outlive the document they were copied from.
+    BitmapImage clipboardBitmapImage;
+    // Only what a paste takes: the strokes that were selected and the areas
+    // lying wholly on them, all selected.
+    VectorImage clipboardVectorImage;
 
 signals:
     void selectAll();
@@ -179,8 +201,46 @@ public slots:
     void removeFrame(int frameNumber);
     void updateMaxFrame();
 
+    // --- Playback ------------------------------------------------------------
+    void play();
+    void startOrStop();
+    // One frame on; at the last key frame the end handling (loop, stop, or
+    // stay there when not playing).
+    void playNextFrame();
+    void playPrevFrame();
     // The playback rate, held to 1..50, and the timer's interval with it.
     void changeFps(int fps);
+    void setLoop(bool checked);
+    void setSound();
+    void startPlay();
+    void endPlay();
+
+    // --- Appliers: the setter, then the selection of the current vector frame -
+    void applyWidth(qreal width);
+    void applyFeather(qreal feather);
+    void applyInvisibility(bool invisible);
+    void applyPressure(bool pressure);
+    void applyPreserveAlpha(bool preserveAlpha);
+    void applyFollowContour(bool followContour);
+    void selectAndApplyColour(int colourNumber);
+    void setFrontColour(int colourNumber, QColor colour);
+
+    // --- Preferences, kept here and in the settings -------------------------
+    void changeAutosave(int state);
+    void changeAutosaveNumber(int number);
+    void onionLayer1OpacityChangeSlot(int opacity);
+    void onionLayer2OpacityChangeSlot(int opacity);
+    void onionLayer3OpacityChangeSlot(int opacity);
+
+    // --- Clipboard and key duplication ----------------------------------------
+    void copy();
+    void cut();
+    void paste();
+    void deselectAll();
+    void clipboardChanged();
+    void crop();
+    void croptoselect();
+    void duplicateKey();
 
 private:
     // The main window's docks; null without a main window and until the
@@ -201,6 +261,30 @@ private:
     void backupKey(Layer* layer, int keyFrame, int frameNumber, const QString& undoText);
     // The frame of the key `layer` shows at `frameNumber`; -1 for none.
     static int shownKeyFrame(Layer* layer, int frameNumber);
+
+    // --- Playback, relay and clipboard ---------------------------------------
+    // A timer tick: one frame on, then as many more as the playback clock
+    // says are due, so a late tick (a slow frame) never leaves the picture
+    // behind the sound for the rest of the playback.
+    void playbackTick();
+    void restartPlaybackClock();
+    // The frame the current layer shows at the current frame when the layer
+    // is of that kind; null otherwise.
+    BitmapImage* currentBitmapImage() const;
+    VectorImage* currentVectorImage() const;
+    // Runs `change` on the selection of the current vector frame when it has
+    // one (strokes, or areas too with `areas`), then marks the key and the
+    // document modified.
+    template <typename Change>
+    void changeSelection(Change change, bool areas = false);
+    // The key shown at the current frame of the current layer changed.
+    void currentKeyChanged();
+
+    QElapsedTimer playbackClock;
+    // Frames stepped since the playback clock started.
+    qint64 playbackSteps = 0;
+    // Marks the system clipboard's data as this Editor's own copy.
+    QByteArray clipboardMark;
 
     ScribbleArea* scribbleArea = nullptr;
     MainWindow2* mainWindow = nullptr;

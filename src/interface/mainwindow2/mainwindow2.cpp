@@ -51,6 +51,9 @@ MainWindow2::~MainWindow2()
 
 void MainWindow2::makeTimeLineConnections()
 {
+    connect(timeLine, &TimeLine::endplayClick, editor, &Editor::endPlay);
+    connect(timeLine, &TimeLine::startplayClick, editor, &Editor::startPlay);
+    connect(timeLine, &TimeLine::duplicateKeyClick, editor, &Editor::duplicateKey);
     connect(timeLine, &TimeLine::addKeyClick, editor, qOverload<>(&Editor::addKey));
     connect(timeLine, &TimeLine::removeKeyClick, editor, &Editor::removeKey);
     connect(timeLine, &TimeLine::newBitmapLayer, editor, &Editor::newBitmapLayer);
@@ -58,6 +61,9 @@ void MainWindow2::makeTimeLineConnections()
     connect(timeLine, &TimeLine::newSoundLayer, editor, &Editor::newSoundLayer);
     connect(timeLine, &TimeLine::newCameraLayer, editor, &Editor::newCameraLayer);
     connect(timeLine, &TimeLine::deleteCurrentLayer, editor, &Editor::deleteCurrentLayer);
+    connect(timeLine, &TimeLine::playClick, editor, &Editor::play);
+    connect(timeLine, &TimeLine::loopClick, editor, &Editor::setLoop);
+    connect(timeLine, &TimeLine::soundClick, editor, &Editor::setSound);
     connect(timeLine, &TimeLine::fpsClick, editor, &Editor::changeFps);
     connect(timeLine, &TimeLine::modification, editor, qOverload<>(&Editor::modification));
     connect(editor, &Editor::toggleLoop, timeLine, &TimeLine::toggleLoop);

@@ -105,6 +105,12 @@ void ToolOptionDockWidget::createUI()
 
 void ToolOptionDockWidget::makeConnectionToEditor(Editor* editor)
 {
+    connect(pressureBox, &QCheckBox::clicked, editor, &Editor::applyPressure);
+    connect(invisibleBox, &QCheckBox::clicked, editor, &Editor::applyInvisibility);
+    connect(preserveAlphaBox, &QCheckBox::clicked, editor, &Editor::applyPreserveAlpha);
+    connect(followContourBox, &QCheckBox::clicked, editor, &Editor::applyFollowContour);
+    connect(sizeSlider, &SpinSlider::valueChanged, editor, &Editor::applyWidth);
+    connect(featherSlider, &SpinSlider::valueChanged, editor, &Editor::applyFeather);
     connect(colourSwatch, &QToolButton::clicked, this, &ToolOptionDockWidget::clickColorChooseButton);
     connect(editor, &Editor::penWidthValueChange, this, &ToolOptionDockWidget::setPenWidth);
     connect(editor, &Editor::penFeatherValueChange, this, &ToolOptionDockWidget::setPenFeather);
