@@ -3,6 +3,7 @@
 // and the tool's call; for the freehand tools also the stroke record and the
 // segment they draw. The rest of a 60 Hz frame belongs to the drawing itself.
 
+#include "benchdocument.h"
 #include "benchmain.h"
 
 #include <QMouseEvent>
@@ -24,10 +25,7 @@ QMouseEvent mouseEvent(QEvent::Type type, QPointF position)
 void BM_PointerMove(benchmark::State& state)
 {
     Editor editor(nullptr);
-    auto* object = new Object();
-    object->defaultInitialisation();
-    editor.setObject(object);
-    editor.resetUI();
+    bindNewDocument(editor);
     editor.resize(1280, 720);
     editor.show();
     QCoreApplication::processEvents();

@@ -3,6 +3,7 @@
 // copy is made when the key is first written after the record (the stroke's
 // commit). Memory of 20 records that each kept a different picture.
 
+#include "benchdocument.h"
 #include "benchmain.h"
 
 #include <QFile>
@@ -27,10 +28,7 @@ struct Host
 {
     Host()
     {
-        auto* object = new Object();
-        object->defaultInitialisation();
-        editor.setObject(object);
-        editor.resetUI();
+        Object* object = bindNewDocument(editor);
         key = static_cast<LayerBitmap*>(object->getLayer(0))->getBitmapImageAtFrame(1);
         *key = BitmapImage(object, QRect(0, 0, kSide, kSide), QColor(Qt::white));
     }

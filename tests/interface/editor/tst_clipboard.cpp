@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QProcess>
 #include <QtTest>
 
 #include "backupelement.h"
@@ -350,7 +351,54 @@ private slots:
         QVERIFY(host.editor.clipboardBitmapImage.object == nullptr);
         QVERIFY(host.editor.clipboardVectorImage.object == nullptr);
     }
+
+    // Needs a real clipboard shared with other programs (run under Xvfb with
+    // TARVIK_TEST_PLATFORM=xcb); the reader is this program in its child mode.
+    void anotherProgramReceivesTheCopy()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("The offscreen clipboard is private to this program.");
+        Host host;
+        host.select(QRectF(10, 10, 30, 20));
+        host.editor.copy();
+        QProcess reader;
+        reader.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--read-clipboard")});
+        QTRY_VERIFY_WITH_TIMEOUT(reader.state() == QProcess::NotRunning, 60000);
+        QCOMPARE(QString::fromLatin1(reader.readAllStandardOutput()).trimmed(), QStringLiteral("30x20 ffff0000"));
+        // The next paste here still uses the Editor's own copy, at its place.
+        host.bitmapKey(1)->clear();
+        host.editor.paste();
+        QCOMPARE(host.redArea(1), QRect(10, 10, 30, 20));
+    }
 };
 
-TARVIK_GUI_TEST_MAIN(TestClipboard)
+// The other program: prints the size and first pixel of the clipboard's image.
+static int readClipboard(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QImage image;
+    QElapsedTimer waited;
+    waited.start();
+    while (image.isNull() && waited.elapsed() < 30000) {
+        image = QApplication::clipboard()->image();
+        QTest::qWait(50);
+    }
+    if (image.isNull())
+        return 1;
+    printf("%dx%d %08x\n", image.width(), image.height(), image.pixel(0, 0));
+    return 0;
+}
+
+int main(int argc, char* argv[])
+{
+    if (argc == 2 && qstrcmp(argv[1], "--read-clipboard") == 0)
+        return readClipboard(argc, argv);
+    QApplication app(argc, argv);
+    Q_INIT_RESOURCE(tarvik);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestClipboard test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_clipboard.moc"
