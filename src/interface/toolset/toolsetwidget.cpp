@@ -211,19 +211,26 @@ void ToolSetWidget::smudgeOn()
     checkOnly(smudgeButton);
 }
 
+// The pen shows its own width: forcing 2 here would overwrite the width the
+// user gave it (and its stored value) at every switch.
 void ToolSetWidget::penOn()
 {
     const Properties tool = selectTool(PEN);
     editor->setToolProperties(tool);
-    editor->setWidth(2.0);
     checkOnly(penButton);
 }
 
+// The polyline draws with the pen's width, and a width or feather set while
+// it is current lands in the pen. So Size shows the pen's width, and showing
+// Feather disabled must not leave -1 in the pen's feather.
 void ToolSetWidget::polylineOn()
 {
     const Properties tool = selectTool(POLYLINE);
-    editor->setWidth(tool.width);
+    Properties& pen = editor->getScribbleArea()->getTool(PEN)->properties;
+    const qreal penFeather = pen.feather;
+    editor->setWidth(pen.width);
     editor->setFeather(-1);
+    pen.feather = penFeather;
     editor->setPressure(tool.pressure);
     editor->setInvisibility(tool.invisibility);
     editor->setPreserveAlpha(tool.preserveAlpha);

@@ -112,9 +112,10 @@ private slots:
         QTest::newRow("eyedropper") << "Eyedropper" << int(EYEDROPPER) << smudge;
         QTest::newRow("pen") << "Pen" << int(PEN)
                              << QStringList{"width 1.5", "feather 0", "pressure 1", "preserveAlpha 0",
-                                            "invisibility 0", "width 2"};
+                                            "invisibility 0"};
+        // The polyline shows the pen's width, the one it draws with.
         QTest::newRow("polyline") << "Polyline" << int(POLYLINE)
-                                  << QStringList{"width 1", "feather -1", "pressure -1", "invisibility -1",
+                                  << QStringList{"width 1.5", "feather -1", "pressure -1", "invisibility -1",
                                                  "preserveAlpha -1", "followContour -1"};
         QTest::newRow("bucket") << "Paint Bucket" << int(BUCKET)
                                 << QStringList{"width -1", "feather -1", "feather -1", "pressure 0",
@@ -174,6 +175,41 @@ private slots:
         canvas->setMyView(QTransform::fromTranslate(30, 0));
         editor.toolSet->handOn();
         QCOMPARE(canvas->getMyView(), QTransform::fromTranslate(30, 0));
+    }
+
+    // Choosing the polyline and then the pen gives the pen back its own
+    // width and feather: nothing forces 2 or leaves the polyline's -1.
+    void penKeepsItsWidthAndFeatherAcrossThePolyline()
+    {
+        Editor editor(nullptr);
+        ToolSetWidget* dock = editor.toolSet;
+        BaseTool* pen = editor.getScribbleArea()->getTool(PEN);
+        dock->penOn();
+        editor.setWidth(3.5);
+        editor.setFeather(4);
+        guitest::PropertyLog log(&editor);
+        dock->polylineOn();
+        QCOMPARE(log.take().mid(0, 2), (QStringList{"width 3.5", "feather -1"}));
+        QCOMPARE(pen->properties.width, 3.5);
+        QCOMPARE(pen->properties.feather, 4.0);
+        dock->pencilOn();
+        log.take();
+        dock->penOn();
+        QCOMPARE(log.take(), (QStringList{"width 3.5", "feather 4", "pressure 1", "preserveAlpha 0",
+                                          "invisibility 0"}));
+        QCOMPARE(pen->properties.width, 3.5);
+        QCOMPARE(QSettings(QStringLiteral("Tarvik"), QStringLiteral("Tarvik")).value(QStringLiteral("penWidth")).toDouble(),
+                 3.5);
+
+        // A width set while the polyline is current is the pen's, and shown
+        // again when the polyline comes back.
+        dock->polylineOn();
+        editor.setWidth(6);
+        dock->brushOn();
+        log.take();
+        dock->polylineOn();
+        QCOMPARE(log.take().first(), QStringLiteral("width 6"));
+        QCOMPARE(pen->properties.feather, 4.0);
     }
 
     void unknownKindsAreIgnored()
