@@ -1,7 +1,9 @@
 #include "palette.h"
 
+#include <QColorDialog>
 #include <QFont>
 #include <QGridLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -14,6 +16,7 @@
 #include "colourref.h"
 #include "editor.h"
 #include "object.h"
+#include "scribblearea.h"
 
 namespace {
 
@@ -95,7 +98,16 @@ Palette::Palette(Editor* editor) : QDockWidget(editor, Qt::Tool), editor(editor)
     content->setFixedWidth(150);
     setWindowTitle(tr("Colors"));
 
+    for (QSlider* slider : {redSlider, greenSlider, blueSlider, alphaSlider}) {
+        connect(slider, &QSlider::sliderMoved, this, &Palette::colorSliderMoved);
+        connect(slider, &QSlider::sliderReleased, this, &Palette::colourSliderValueChange);
+    }
     connect(colourList, &QListWidget::currentItemChanged, this, &Palette::colorListItemChanged);
+    connect(colourList, &QListWidget::itemClicked, this, &Palette::clickColorListItem);
+    connect(colourList, &QListWidget::itemDoubleClicked, this, &Palette::changeColourName);
+    connect(addButton, &QToolButton::clicked, this, &Palette::clickAddColorButton);
+    connect(removeButton, &QToolButton::clicked, this, &Palette::clickRemoveColorButton);
+    connect(colourSwatch, &QToolButton::clicked, this, &Palette::colourSwatchClicked);
 }
 
 int Palette::currentColourNumber() const
@@ -103,11 +115,16 @@ int Palette::currentColourNumber() const
     return colourList->currentRow();
 }
 
+// Emptying the list would move its current row through other entries, and
+// each move would reach the Editor as a colour the user never chose.
 void Palette::updateList()
 {
+    Object* object = editor->object;
+    const int row = shownObject == object ? colourList->currentRow() : -1;
+    shownObject = object;
+    const QSignalBlocker blocker(colourList);
     while (colourList->count() > 0)
         delete colourList->takeItem(0);
-    const Object* object = editor->object;
     const int count = object ? object->getColourCount() : 0;
     for (int i = 0; i < count; ++i) {
         const ColourRef entry = object->getColour(i);
@@ -115,6 +132,8 @@ void Palette::updateList()
         item->setIcon(rowIcon(entry.colour));
         colourList->addItem(item);
     }
+    if (row < count)
+        colourList->setCurrentRow(row);
     update();
 }
 
@@ -147,4 +166,99 @@ void Palette::colorListItemChanged(QListWidgetItem* current, QListWidgetItem* pr
 {
     QListWidgetItem* item = current ? current : previous;
     editor->selectVectorColourNumber(item ? colourList->row(item) : -1);
+}
+
+void Palette::clickColorListItem(QListWidgetItem* item)
+{
+    if (item)
+        editor->selectAndApplyColour(colourList->row(item));
+}
+
+QColor Palette::sliderColour() const
+{
+    return QColor(redSlider->value(), greenSlider->value(), blueSlider->value(), alphaSlider->value());
+}
+
+void Palette::colorSliderMoved()
+{
+    editor->setFrontColour(currentColourNumber(), sliderColour());
+}
+
+void Palette::colourSliderValueChange()
+{
+    const int number = currentColourNumber();
+    if (number >= 0)
+        recolourEntry(number, sliderColour());
+}
+
+// The row stays current through the rebuild, so the Editor is told of the
+// new colour directly (tools, canvas colour, the options swatch).
+void Palette::recolourEntry(int number, const QColor& colour)
+{
+    Object* object = editor->object;
+    if (!object || number < 0 || number >= object->getColourCount())
+        return;
+    object->setColour(number, colour);
+    editor->setFrontColour(number, colour);
+    updateList();
+    editor->selectVectorColourNumber(number);
+    setColour(colour);
+    // Every vector frame may use the entry, not only the shown one.
+    editor->getScribbleArea()->updateAllVectorLayers();
+}
+
+void Palette::colourSwatchClicked()
+{
+    if (currentColourNumber() < 0 || !editor->object)
+        return;
+    const QColor start = editor->object->getColour(currentColourNumber()).colour;
+    const QColor chosen = QColorDialog::getColor(start, this, QString(), QColorDialog::ShowAlphaChannel);
+    // The dialog ran its own event loop: read the row again.
+    if (chosen.isValid())
+        recolourEntry(currentColourNumber(), chosen);
+}
+
+void Palette::changeColourName(QListWidgetItem* item)
+{
+    Object* object = editor->object;
+    const int row = item ? colourList->row(item) : -1;
+    if (!object || row < 0)
+        return;
+    bool accepted = false;
+    const QString name = QInputDialog::getText(this, tr("Colour name"), tr("Colour name:"), QLineEdit::Normal,
+                                               object->getColour(row).name, &accepted);
+    if (!accepted || name.isEmpty() || editor->object != object || row >= object->getColourCount())
+        return;
+    object->renameColour(row, name);
+    updateList();
+}
+
+void Palette::clickAddColorButton()
+{
+    if (!editor->object)
+        return;
+    const int row = currentColourNumber();
+    const QColor start = row >= 0 ? editor->object->getColour(row).colour : QColor(Qt::white);
+    const QColor chosen = QColorDialog::getColor(start, this, QString(), QColorDialog::ShowAlphaChannel);
+    if (!chosen.isValid() || !editor->object)
+        return;
+    editor->object->addColour(chosen);
+    updateList();
+    editor->selectVectorColourNumber(editor->object->getColourCount() - 1);
+}
+
+// An entry still in use stays, silently, and keeps its row current. After a
+// removal the row would name the next entry, which nobody chose: none is
+// current then.
+void Palette::clickRemoveColorButton()
+{
+    const int row = currentColourNumber();
+    if (row < 0 || !editor->object)
+        return;
+    const bool removed = editor->removeColour(row);
+    updateList();
+    if (removed) {
+        const QSignalBlocker blocker(colourList);
+        colourList->setCurrentRow(-1);
+    }
 }

@@ -3,8 +3,10 @@
 
 #include <QColor>
 #include <QDockWidget>
+#include <QPointer>
 
 class Editor;
+class Object;
 class QListWidget;
 class QListWidgetItem;
 class QSlider;
@@ -25,7 +27,9 @@ public:
     int currentColourNumber() const;
 
 public slots:
-    // Rebuilds the rows from the document's palette; no row is current after.
+    // Rebuilds the rows from the document's palette without reporting any
+    // change of the current row. The current row stays when the rows are
+    // the same document's; a new document's rows start with none current.
     void updateList();
     void updateSwatch(QColor colour);
     void selectColorListRow(int row);
@@ -34,10 +38,25 @@ public slots:
     void setColour(int red, int green, int blue, int alpha);
 
 private slots:
+    void colourSwatchClicked();
     void colorListItemChanged(QListWidgetItem* current, QListWidgetItem* previous);
+    void clickColorListItem(QListWidgetItem* item);
+    // A handle dragged: the colour goes to the Editor, the entry stays.
+    void colorSliderMoved();
+    // A handle released: the current entry takes the sliders' colour.
+    void colourSliderValueChange();
+    void changeColourName(QListWidgetItem* item);
+    void clickAddColorButton();
+    void clickRemoveColorButton();
 
 private:
+    QColor sliderColour() const;
+    // Entry `number` of the document becomes `colour`, everywhere it shows.
+    void recolourEntry(int number, const QColor& colour);
+
     Editor* editor = nullptr;
+    // The document whose palette the rows show.
+    QPointer<Object> shownObject;
     QListWidget* colourList = nullptr;
     QToolButton* addButton = nullptr;
     QToolButton* removeButton = nullptr;
