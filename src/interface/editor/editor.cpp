@@ -889,10 +889,15 @@ void Editor::playbackTick()
     // Frame periods gone since the clock started, to the nearest: a tick a
     // little early or late still counts as its own frame.
     const qint64 due = (playbackClock.elapsed() + interval / 2) / interval;
+    // At most a second of frames per tick: after a long hold-up playback
+    // goes on from where it is (the sound layers seek to the picture).
+    int budget = fps;
     do {
         playNextFrame();
         ++playbackSteps;
-    } while (playing && playbackSteps < due);
+    } while (playing && playbackSteps < due && --budget > 0);
+    if (playing && playbackSteps < due)
+        restartPlaybackClock();
 }
 
 void Editor::playNextFrame()

@@ -208,11 +208,26 @@ private slots:
     }
 
     // A tick that comes late (the event loop was held up) steps every frame
-    // that fell due meanwhile, not just one.
+    // that fell due meanwhile, not just one, and at most a second of frames.
+    void aLateTickCatchesUp_data()
+    {
+        QTest::addColumn<int>("fps");
+        QTest::addColumn<int>("holdUp");
+        QTest::addColumn<int>("fewest");
+        QTest::addColumn<int>("most");
+        // 400 ms hold 20 frame periods at 50 frames per second.
+        QTest::newRow("400 ms at 50") << 50 << 400 << 15 << 50;
+        QTest::newRow("2 s at 20: a second of frames") << 20 << 2000 << 20 << 20;
+    }
+
     void aLateTickCatchesUp()
     {
+        QFETCH(int, fps);
+        QFETCH(int, holdUp);
+        QFETCH(int, fewest);
+        QFETCH(int, most);
         Host host(5000);
-        host.editor.changeFps(50);
+        host.editor.changeFps(fps);
         int afterLateTick = -1;
         bool late = false;
         connect(host.editor.timer, &QTimer::timeout, &host.editor, [&] {
@@ -223,11 +238,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(host.editor.currentFrame >= 3, 30000);
         const int before = host.editor.currentFrame;
         late = true;
-        QThread::msleep(400);
+        QThread::msleep(holdUp);
         QTRY_VERIFY_WITH_TIMEOUT(afterLateTick >= 0, 30000);
-        // 400 ms hold 20 frame periods at 50 frames per second.
-        QVERIFY2(afterLateTick - before >= 15,
-                 qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(afterLateTick)));
+        const int stepped = afterLateTick - before;
+        QVERIFY2(stepped >= fewest && stepped <= most, qPrintable(QString::number(stepped)));
         host.editor.play();
         QVERIFY(!host.editor.playing);
     }
