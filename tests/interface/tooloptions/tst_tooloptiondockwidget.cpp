@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QToolButton>
 #include <QtTest>
 
@@ -168,6 +169,30 @@ private slots:
         for (QCheckBox* box : {dock.pressureBox, dock.invisibleBox, dock.preserveAlphaBox, dock.followContourBox})
             shown += box->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
         QCOMPARE(shown, checked);
+    }
+
+    // A drag of the Size handle sets the pen's width once per move; the
+    // value coming back puts the handle where it already is.
+    void sizeDragRoundTrip()
+    {
+        Host host;
+        host.editor.toolSet->penOn();
+        auto* handle = host.dock.sizeSlider->findChild<QSlider*>();
+        guitest::PropertyLog log(&host.editor);
+        handle->setSliderDown(true);
+        handle->setSliderPosition(50);
+        const qreal width = 0.2 * std::sqrt(1000.0);
+        QCOMPARE(log.take(), QStringList{QStringLiteral("width %1").arg(width)});
+        QVERIFY(std::abs(host.editor.getScribbleArea()->getTool(PEN)->properties.width - width) < 1e-9);
+        QCOMPARE(handle->sliderPosition(), 50);
+        QCOMPARE(host.dock.sizeSlider->shownText(), text(width));
+        handle->setSliderDown(false);
+        QCOMPARE(log.take().size(), 1);
+
+        // A key press moves the handle and sends nothing.
+        QTest::keyClick(handle, Qt::Key_Right);
+        QVERIFY(log.take().isEmpty());
+        QVERIFY(std::abs(host.editor.getScribbleArea()->getTool(PEN)->properties.width - width) < 1e-9);
     }
 
     // A negative value disables a control and leaves what it shows; the next
