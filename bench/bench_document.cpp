@@ -269,7 +269,7 @@ void BM_OpenDocument(benchmark::State& state)
     }
 }
 
-// One frame of the three bitmap layers at 1080p: 0 the drawn document, 1 as
+// Frame 1 of the three bitmap layers at 1080p: 0 the drawn document, 1 as
 // opened now, 2 as opened before.
 void BM_CompositeFrame(benchmark::State& state)
 {
@@ -286,16 +286,16 @@ void BM_CompositeFrame(benchmark::State& state)
     // would hide what the bitmap keys' format changes.
     for (int l = 0; l < document->getLayerCount(); ++l)
         document->getLayer(l)->visible = document->getLayer(l)->type == Layer::BITMAP;
+    // One frame over and over: the drawn document shares its pictures
+    // between keys, so walking the frames would compare caches, not formats.
     QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    int frame = 1;
     for (auto _ : state) {
         image.fill(Qt::transparent);
         QPainter painter(&image);
         painter.translate(960, 540);
-        document->paintImage(painter, frame, false, 1.0, true, 2);
+        document->paintImage(painter, 1, false, 1.0, true, 2);
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
-        frame = frame % keysPerLayer + 1;
     }
     for (int l = 0; l < document->getLayerCount(); ++l)
         document->getLayer(l)->visible = true;
