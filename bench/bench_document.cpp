@@ -313,7 +313,7 @@ BENCHMARK(BM_SaveDocument)->ArgName("now")->Arg(0)->Arg(1)->Apply(settings);
 BENCHMARK(BM_DecodeBitmapFrames)->Apply(settings);
 BENCHMARK(BM_OpenDocument)->ArgName("now")->Arg(0)->Arg(1)->Apply(settings);
 BENCHMARK(BM_CompositeFrame)->ArgName("document")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
+    ->Repetitions(15)->ReportAggregatesOnly(true);
 
 void quietDebug(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
