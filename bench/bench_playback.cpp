@@ -7,7 +7,9 @@
 //
 // The sound offset is the sound's position minus the position the sound
 // layer expects for the frame shown ((frame - key) * 1000 / fps, as it cues
-// its seeks): negative when the sound is behind the picture.
+// its seeks): negative when the sound is behind the picture. It is sampled at
+// every tick; the drift is its mean over the last second less its mean over
+// the first second of sound.
 
 #include "benchmain.h"
 #include "benchframes.h"
@@ -118,30 +120,52 @@ void BM_Playback(benchmark::State& state)
     PaintCounter counter(&editor);
     editor.getScribbleArea()->installEventFilter(&counter);
     Phonon::MediaObject* media = host.sound->mediaObjects.at(0);
+    // The sound's offset against the frame just shown, at every tick (after
+    // the Editor's own slot): averaged over the second after the sound
+    // started and over the last second, it says how far the two drift.
+    QElapsedTimer clock;
+    QVector<QPair<qint64, double>> offsets;
+    QObject::connect(editor.timer, &QTimer::timeout, &editor, [&] {
+        if (media->state() == Phonon::PlayingState)
+            offsets.append({clock.elapsed(), double(media->currentTime()) - std::floor((editor.currentFrame - 1) * 1000.0 / fps)});
+    });
+    auto meanOffset = [&](qint64 from, qint64 to) {
+        double sum = 0;
+        int count = 0;
+        for (const auto& sample : qAsConst(offsets)) {
+            if (sample.first >= from && sample.first < to) {
+                sum += sample.second;
+                ++count;
+            }
+        }
+        return count ? sum / count : -99999.0;
+    };
     for (auto _ : state) {
         editor.scrubTo(1);
         QCoreApplication::processEvents();
         counter.shown = 0;
         counter.lastPainted = editor.currentFrame;
+        offsets.clear();
         QEventLoop loop;
         QTimer::singleShot(kSeconds * 1000, Qt::PreciseTimer, &loop, &QEventLoop::quit);
         if (stall)
             QTimer::singleShot(2000, [] { QThread::msleep(300); });
-        QElapsedTimer clock;
         clock.start();
         editor.play();
         loop.exec();
         const double seconds = clock.elapsed() / 1000.0;
         const int frame = editor.currentFrame;
-        const qint64 soundAt = media->state() == Phonon::PlayingState ? media->currentTime() : -1;
         editor.play();
         state.counters["shown_fps"] = counter.shown / seconds;
         state.counters["stepped_fps"] = (frame - 1) / seconds;
         const double timerRate = 1000.0 / editor.timer->interval();
         state.counters["timer_fps"] = timerRate;
         state.counters["shown_vs_timer_pct"] = 100.0 * (counter.shown / seconds - timerRate) / timerRate;
-        state.counters["sound_offset_ms"] =
-            soundAt < 0 ? -99999.0 : double(soundAt) - std::floor((frame - 1) * 1000.0 / fps);
+        const double first = offsets.isEmpty() ? -99999.0 : meanOffset(offsets.first().first, offsets.first().first + 1000);
+        const double last = meanOffset(kSeconds * 1000 - 1000, kSeconds * 1000 + 1000);
+        state.counters["sound_offset_first_s_ms"] = first;
+        state.counters["sound_offset_last_s_ms"] = last;
+        state.counters["sound_drift_ms"] = last - first;
     }
     editor.getScribbleArea()->removeEventFilter(&counter);
 }
