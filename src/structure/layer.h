@@ -3,7 +3,10 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QFont>
 #include <QObject>
+#include <QPen>
+#include <QRect>
 #include <QString>
 
 class QMouseEvent;
@@ -50,6 +53,17 @@ public:
     QString name;
 
 protected:
+    // The timeline rows' solid 1-pixel pen with round caps and joins, and
+    // their font, half the row height.
+    static QPen rowPen(const QColor& colour);
+    static QFont rowFont(int height);
+    // The painter's pixels stand where its coordinates say: no scaling,
+    // whole-pixel moves, full opacity, plain blending.
+    static bool paintsWholePixels(const QPainter& painter);
+    // drawRect(rect) with the painter's pen and a solid `brush`, which it
+    // leaves set.
+    static void drawRowRect(QPainter& painter, const QRect& rect, const QColor& brush);
+
     // The attributes every layer element shares.
     void writeCommonAttributes(QDomElement& element) const;
     void readCommonAttributes(const QDomElement& element);

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <algorithm>
 #include <future>
@@ -13,6 +14,7 @@
 #include "boundedpool.h"
 #include "object.h"
 #include "plaindebug.h"
+#include "timelinecells.h"
 
 LayerImage::LayerImage(Object* object) : Layer(object)
 {
@@ -25,13 +27,142 @@ int LayerImage::getMaxFrame()
     return framePositions.isEmpty() ? -1 : framePositions.last();
 }
 
-// The rows are painted by the timeline.
-void LayerImage::paintTrack(QPainter&, TimeLineCells*, int, int, int, int, bool, int)
+// The band of the current layer; other rows are the lighter (c + 400) / 3.
+static QColor trackColour(int type, bool selected)
 {
+    QColor colour;
+    switch (type) {
+    case Layer::VECTOR:
+        colour = QColor(100, 205, 150);
+        break;
+    case Layer::SOUND:
+        colour = QColor(245, 130, 130);
+        break;
+    case Layer::CAMERA:
+        colour = QColor(100, 128, 140);
+        break;
+    default:
+        colour = QColor(130, 130, 245);
+        break;
+    }
+    if (selected)
+        return colour;
+    return QColor((colour.red() + 400) / 3, (colour.green() + 400) / 3, (colour.blue() + 400) / 3);
 }
 
-void LayerImage::paintImages(QPainter&, TimeLineCells*, int, int, int, int, bool, int)
+void LayerImage::paintTrack(QPainter& painter, TimeLineCells* cells, int x, int y, int width, int height,
+                            bool selected, int frameSize)
 {
+    painter.setFont(rowFont(height));
+    painter.setPen(rowPen(QColor(100, 100, 100)));
+    if (!visible) {
+        drawRowRect(painter, QRect(x, y - 1, width, height), QColor(Qt::gray));
+        return;
+    }
+    drawRowRect(painter, QRect(x, y - 1, width, height), trackColour(type, selected));
+    paintImages(painter, cells, x, y, width, height, selected, frameSize);
+    if (selected)
+        paintSelection(painter, x, y, width, height);
+}
+
+QPair<int, int> LayerImage::keysShownIn(const TimeLineCells* cells, int x, int width, int frameSize,
+                                        int shift) const
+{
+    // Frame f's mark lies between getFrameX(f) - frameSize and getFrameX(f).
+    const int origin = cells->getFrameX(0);
+    const int first = (x - origin) / frameSize - 1 - shift;
+    const int last = (x + width - origin) / frameSize + 1 - shift;
+    const auto begin = std::lower_bound(framePositions.cbegin(), framePositions.cend(), first);
+    const auto end = std::upper_bound(begin, framePositions.cend(), last);
+    return {int(begin - framePositions.cbegin()), int(end - framePositions.cbegin())};
+}
+
+namespace {
+
+// One key mark as the painter draws it over the band, to be copied: stroking
+// each mark's outline is what made long rows slow, and the copy is the same
+// pixels (the rectangle has integer corners and nothing else lies under it).
+struct MarkSprites
+{
+    struct Entry
+    {
+        QRgb band;
+        QRgb brush;
+        int width;
+        int height;
+        QImage image;
+    };
+
+    const QImage& get(const QColor& band, const QColor& brush, int width, int height, const QPen& pen)
+    {
+        for (const Entry& entry : entries) {
+            if (entry.band == band.rgba() && entry.brush == brush.rgba() && entry.width == width && entry.height == height)
+                return entry.image;
+        }
+        if (entries.size() >= 16)
+            entries.erase(entries.begin());
+        QImage image(width + 1, height + 1, QImage::Format_RGB32);
+        image.fill(band);
+        QPainter painter(&image);
+        painter.setPen(pen);
+        painter.setBrush(brush);
+        painter.drawRect(0, 0, width, height);
+        painter.end();
+        entries.push_back({band.rgba(), brush.rgba(), width, height, image});
+        return entries.back().image;
+    }
+
+    std::vector<Entry> entries;
+};
+
+}
+
+// Marks of keys outside the row's columns would be clipped away: only the keys
+// in view are drawn, so a long layer costs what its visible part does. Marks
+// never overlap (no two keys share a frame, also while dragged), so the order
+// in which they are drawn does not show.
+void LayerImage::paintImages(QPainter& painter, TimeLineCells* cells, int x, int y, int width, int height,
+                             bool selected, int frameSize)
+{
+    if (!cells || frameSize < 1)
+        return;
+    const QPen keyPen = rowPen(QColor(40, 40, 40));
+    painter.setPen(keyPen);
+    const QColor selectedBrush(60, 60, 60);
+    const QColor modifiedBrush(255, 125, 125, 125);
+    const QColor plainBrush = selected ? QColor(125, 125, 125) : QColor(125, 125, 125, 125);
+    const int markWidth = frameSize - 2;
+    const int markHeight = height - 4;
+    static MarkSprites sprites;
+    const bool copy = markWidth > 0 && markHeight > 0 && paintsWholePixels(painter);
+    const QColor band = trackColour(type, selected);
+    auto mark = [&](int frame, const QColor& brush) {
+        const int left = cells->getFrameX(frame) - frameSize + 2;
+        if (copy) {
+            painter.drawImage(QPoint(left, y + 1), sprites.get(band, brush, markWidth, markHeight, keyPen));
+        } else {
+            painter.setBrush(brush);
+            painter.drawRect(left, y + 1, markWidth, markHeight);
+        }
+    };
+
+    const QPair<int, int> inPlace = keysShownIn(cells, x, width, frameSize, 0);
+    for (int i = inPlace.first; i < inPlace.second; ++i) {
+        if (frameSelected.at(i)) {
+            if (frameOffset == 0)
+                mark(framePositions.at(i), selectedBrush);
+        } else {
+            mark(framePositions.at(i), frameModified.at(i) ? modifiedBrush : plainBrush);
+        }
+    }
+    if (frameOffset == 0)
+        return;
+    // Dragged keys show at their frame plus the drag offset.
+    const QPair<int, int> dragged = keysShownIn(cells, x, width, frameSize, frameOffset);
+    for (int i = dragged.first; i < dragged.second; ++i) {
+        if (frameSelected.at(i))
+            mark(framePositions.at(i) + frameOffset, selectedBrush);
+    }
 }
 
 QImage* LayerImage::getImageAtIndex(int, QSize, bool, bool, qreal, bool, int)

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QPair>
 #include <QSize>
 #include <QString>
 
@@ -128,6 +129,10 @@ protected:
     static bool prepareKeyFile(const QString& filePath);
     // Frame file name: layer id and frame, each padded to at least 3 digits.
     static QString keyFileName(int frame, int layerId, const QString& extension);
+
+    // The index range [first, second) of the keys whose marks, drawn `shift`
+    // frames on, may fall in the columns from x to x + width.
+    QPair<int, int> keysShownIn(const TimeLineCells* cells, int x, int width, int frameSize, int shift) const;
 
 private:
     bool offsetAllowed(int offset) const;

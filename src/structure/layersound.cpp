@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 #include <QUrl>
 
 #include <phonon/AudioOutput>
@@ -14,6 +15,7 @@
 #include "object.h"
 #include "plaindebug.h"
 #include "safefile.h"
+#include "timelinecells.h"
 
 const QString LayerSound::wrongFile = QStringLiteral("Wrong file");
 
@@ -101,9 +103,33 @@ void LayerSound::swap(int i, int j)
     soundDurations.swapItemsAt(i, j);
 }
 
-// Sound marks are drawn with the timeline rows.
-void LayerSound::paintImages(QPainter&, TimeLineCells*, int, int, int, int, bool, int)
+// A triangle and the file name per key, with the row pen and font that
+// paintTrack() set. Names run on to the right, so every key up to the last
+// column in view is drawn.
+void LayerSound::paintImages(QPainter& painter, TimeLineCells* cells, int x, int y, int width, int height,
+                             bool, int frameSize)
 {
+    if (!cells || frameSize < 1)
+        return;
+    painter.setPen(rowPen(QColor(100, 100, 100)));
+    const int end = keysShownIn(cells, x, width, frameSize, 0).second;
+    const int draggedEnd = keysShownIn(cells, x, width, frameSize, frameOffset).second;
+    for (int i = 0; i < qMax(end, draggedEnd); ++i) {
+        const bool selected = frameSelected.at(i);
+        if (i >= (selected ? draggedEnd : end))
+            continue;
+        qreal left = cells->getFrameX(framePositions.at(i)) - frameSize + 2;
+        if (selected) {
+            painter.setBrush(QColor(60, 60, 60));
+            left += frameSize * frameOffset;
+        } else {
+            painter.setBrush(QColor(125, 125, 125));
+        }
+        const QPointF corners[3] = {QPointF(left, y + 4), QPointF(left, y + height - 4),
+                                    QPointF(left + 15, y + height * 0.5)};
+        painter.drawPolygon(corners, 3, Qt::OddEvenFill);
+        painter.drawText(QPoint(int(left + 20), y + (2 * height) / 3), frameFilenames.at(i));
+    }
 }
 
 void LayerSound::releaseSound(int index)

@@ -609,10 +609,11 @@ void Editor::scrubTo(int frameNumber)
         scribbleArea->updateAllFrames();
     const int oldFrame = currentFrame;
     currentFrame = frameNumber > 0 ? frameNumber : 1;
+    // Only the marker moves: the timeline repaints its old and new columns
+    // from its picture, which a frame change leaves as it was.
     if (TimeLine* dock = timeLine()) {
         dock->updateFrame(oldFrame);
         dock->updateFrame(currentFrame);
-        dock->updateContent();
     }
     scribbleArea->useFrameCache = true;
     scribbleArea->update();
