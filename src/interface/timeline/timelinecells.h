@@ -47,9 +47,6 @@ public:
     // The pointer's y during a layer drag in this panel.
     int getEndY() const { return endY; }
 
-    // The cached picture as last drawn; null before the first drawing.
-    const QPixmap* cachedPicture() const { return cache; }
-
 signals:
     void mouseMovedY(int distance);
 

@@ -271,6 +271,10 @@ private slots:
         QCOMPARE(settings.value(QStringLiteral("drawLabel")).toString(), QStringLiteral("false"));
         emit timeLine.labelChange(2);
         QCOMPARE(settings.value(QStringLiteral("drawLabel")).toString(), QStringLiteral("true"));
+        // Every position is divided by the frame size: it stays at least 1.
+        emit timeLine.frameSizeChange(0);
+        QCOMPARE(timeLine.trackPanel->getFrameSize(), 1);
+        QCOMPARE(timeLine.trackPanel->getFrameNumber(5), 6);
         // Text that is no number gives a length of 0.
         emit timeLine.lengthChange(QStringLiteral("many"));
         QCOMPARE(timeLine.getFrameLength(), 0);
