@@ -134,8 +134,9 @@ bool LayerBitmap::saveEncodedImage(int index, const QString& path, const Encoded
     else if (ok)
         ok = SafeFile::writeFile(filePath, key.data, SafeFile::ReplaceLink, &error);
     if (!ok) {
-        plainDebug() << QStringLiteral("Could not write frame file ") + filePath
-                            + (error.isEmpty() ? QString() : QStringLiteral(": ") + error);
+        saveError = QStringLiteral("Could not write frame file ") + filePath
+                    + (error.isEmpty() ? QString() : QStringLiteral(": ") + error);
+        plainDebug() << saveError;
         return false;
     }
     frameModified[index] = false;

@@ -1,6 +1,7 @@
 #include "layercamera.h"
 
 #include "camera.h"
+#include "domxml.h"
 #include "camerapropertiesdialog.h"
 #include "object.h"
 #include "plaindebug.h"
@@ -128,12 +129,7 @@ QDomElement LayerCamera::createDomElement(QDomDocument& doc)
         const QTransform& view = cameras.at(i)->view;
         QDomElement key = doc.createElement(QStringLiteral("camera"));
         key.setAttribute(QStringLiteral("frame"), framePositions.at(i));
-        key.setAttribute(QStringLiteral("m11"), view.m11());
-        key.setAttribute(QStringLiteral("m12"), view.m12());
-        key.setAttribute(QStringLiteral("m21"), view.m21());
-        key.setAttribute(QStringLiteral("m22"), view.m22());
-        key.setAttribute(QStringLiteral("dx"), view.dx());
-        key.setAttribute(QStringLiteral("dy"), view.dy());
+        setMatrixAttributes(key, view);
         layer.appendChild(key);
     }
     return layer;
@@ -159,12 +155,6 @@ void LayerCamera::loadDomElement(QDomElement element, QString)
     };
     viewRect = centredRect(side(QStringLiteral("width"), defaultWidth),
                            side(QStringLiteral("height"), defaultHeight));
-    for (const QDomElement& key : keyElements(element, QStringLiteral("camera"))) {
-        auto term = [&key](const char* attribute) {
-            return key.attribute(QLatin1String(attribute)).toDouble();
-        };
-        loadImageAtFrame(key.attribute(QStringLiteral("frame")).toInt(),
-                         QTransform(term("m11"), term("m12"), term("m21"), term("m22"), term("dx"),
-                                    term("dy")));
-    }
+    for (const QDomElement& key : keyElements(element, QStringLiteral("camera")))
+        loadImageAtFrame(key.attribute(QStringLiteral("frame")).toInt(), matrixAttributes(key));
 }

@@ -309,8 +309,9 @@ bool LayerImage::saveEncodedImage(int index, const QString& path, const EncodedK
 // Keys are encoded ahead on worker threads, a bounded number at a time, while
 // their files are written here in key order: the files, the diagnostics and
 // the result are those of writing them one by one.
-bool LayerImage::saveImages(QString path, int layerNumber)
+bool LayerImage::saveImages(QString path, int layerNumber, const std::function<void(int, int)>& keySaved)
 {
+    saveError.clear();
     const QString number = QString::number(layerNumber);
     plainDebug() << QStringLiteral("Saving images of layer n. ") + number;
     const int count = framePositions.size();
@@ -340,6 +341,8 @@ bool LayerImage::saveImages(QString path, int layerNumber)
                                 : saveImage(i, path, layerNumber);
         if (!saved)
             ok = false;
+        if (keySaved)
+            keySaved(i + 1, count);
     }
     plainDebug() << QStringLiteral("Layer ") + number + QStringLiteral("done");
     return ok;

@@ -48,7 +48,10 @@ public:
     int getFramePositionAt(int index) const { return framePositions.at(index); }
     void bubbleSort();
     void deselectAllFrames();
-    bool saveImages(QString path, int layerNumber);
+    // Writes every key's file into the folder `path`; false when any failed
+    // (saveError then tells why). `keySaved(done, count)` follows each key.
+    bool saveImages(QString path, int layerNumber,
+                    const std::function<void(int, int)>& keySaved = std::function<void(int, int)>());
 
     QList<int> framePositions;
     QList<QString> frameFilenames;
@@ -56,6 +59,8 @@ public:
     QList<bool> frameSelected;
     int frameClicked = -1;
     int frameOffset = 0;
+    // Why the last key that could not be saved failed; empty when none did.
+    QString saveError;
 
 signals:
     void imageAdded(int frame);

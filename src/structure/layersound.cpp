@@ -338,14 +338,18 @@ bool LayerSound::saveImage(int index, QString path, int)
     const QString& source = soundFilepaths.at(index);
     const QString name = dataFileName(index, path);
     if (name.isEmpty()) {
-        plainDebug() << QStringLiteral("No free name for the sound %1 in %2.").arg(source, path);
+        saveError = QStringLiteral("No free name for the sound %1 in %2.").arg(source, path);
+        plainDebug() << saveError;
         return false;
     }
     const QString target = path + QLatin1Char('/') + name;
     // A link there is replaced by the copy, never followed.
     // The copy is written aside and renamed: a full disk leaves no partial file.
+    QString error;
     if (!prepareKeyFile(target)
-        || (!QFileInfo::exists(target) && !SafeFile::copyFile(source, target, SafeFile::ReplaceLink))) {
+        || (!QFileInfo::exists(target) && !SafeFile::copyFile(source, target, SafeFile::ReplaceLink, &error))) {
+        saveError = QStringLiteral("Cannot copy the sound %1 to %2").arg(source, target)
+                    + (error.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + error);
         plainDebug() << QStringLiteral("Cannot copy the sound %1 to %2.").arg(source, target);
         return false;
     }

@@ -147,7 +147,9 @@ bool LayerVector::saveImage(int index, QString path, int)
     frameFilenames[index] = name;
     const QString filePath = path + QLatin1Char('/') + name;
     // The write replaces a link at the name rather than following it.
-    if (!vectorImages.at(index)->write(filePath, QStringLiteral("VEC"))) {
+    QString error;
+    if (!vectorImages.at(index)->write(filePath, QStringLiteral("VEC"), &error)) {
+        saveError = QStringLiteral("Could not write frame file ") + filePath + QStringLiteral(": ") + error;
         plainDebug() << QStringLiteral("Could not write frame file ") + filePath;
         return false;
     }

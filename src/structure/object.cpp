@@ -5,15 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QProgressDialog>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 #include "bitmapimage.h"
+#include "domxml.h"
 #include "ffmpegrunner.h"
 #include "frameconversion.h"
 #include "framewriter.h"
@@ -227,17 +226,20 @@ QDomElement Object::createDomElement(QDomDocument& doc)
     return element;
 }
 
-bool Object::loadDomElement(QDomElement element, QString filePath)
+bool Object::loadDomElement(QDomElement element, QString filePath, const std::function<void(int, int)>& layerRead)
 {
     if (element.isNull())
         return false;
     ModifiedGuard keep(this);
-    bool layerFound = false;
+    QList<QDomElement> layerElements;
     for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling()) {
         const QDomElement child = node.toElement();
-        if (child.isNull() || child.tagName() != QLatin1String("layer"))
-            continue;
-        layerFound = true;
+        if (!child.isNull() && child.tagName() == QLatin1String("layer"))
+            layerElements.append(child);
+    }
+    for (int i = 0; i < layerElements.size(); ++i) {
+        const QDomElement& child = layerElements.at(i);
+        bool known = true;
         switch (child.attribute(QStringLiteral("type")).toInt()) {
         case Layer::BITMAP:
             addNewBitmapLayer();
@@ -252,12 +254,15 @@ bool Object::loadDomElement(QDomElement element, QString filePath)
             addNewCameraLayer();
             break;
         default:
-            continue;
+            known = false;
         }
-        layers.last()->loadDomElement(child, filePath);
+        if (known)
+            layers.last()->loadDomElement(child, filePath);
+        if (layerRead)
+            layerRead(i + 1, layerElements.size());
     }
     plainDebug() << QStringLiteral("  Load object finish.  Layer Count=%1").arg(layers.size());
-    return layerFound;
+    return !layerElements.isEmpty();
 }
 
 // Palette
@@ -363,25 +368,20 @@ QByteArray paletteFileContent(const QList<ColourRef>& palette)
             colour.setAttribute(QStringLiteral("alpha"), entry.colour.alpha());
         root.appendChild(colour);
     }
-    QByteArray content;
-    QBuffer buffer(&content);
-    buffer.open(QIODevice::WriteOnly);
-    QTextStream out(&buffer);
-    // Without an XML declaration readers take UTF-8; never the locale's codec.
-    out.setCodec("UTF-8");
-    doc.save(out, 2);
-    out.flush();
-    return content;
+    return xmlFileContent(doc);
 }
 
 // Written whole beside the file and renamed over it, so a failed write keeps
 // the old file.
-bool writePaletteFile(const QList<ColourRef>& palette, const QString& path, SafeFile::Links links)
+bool writePaletteFile(const QList<ColourRef>& palette, const QString& path, SafeFile::Links links,
+                      QString* errorText = nullptr)
 {
     QString error;
     if (SafeFile::writeFile(path, paletteFileContent(palette), links, &error))
         return true;
     plainDebug() << QStringLiteral("Cannot write the palette file %1: %2").arg(path, error);
+    if (errorText)
+        *errorText = error;
     return false;
 }
 
@@ -447,9 +447,9 @@ bool Object::importPalette(QString path)
 
 // The data folder's rule: a link there could lead anywhere, so it is replaced
 // by the file, never written through.
-bool Object::savePalette(QString dataFolder)
+bool Object::savePalette(const QString& dataFolder, QString* error)
 {
-    return writePaletteFile(palette, dataFolder + paletteFileName, SafeFile::ReplaceLink);
+    return writePaletteFile(palette, dataFolder + paletteFileName, SafeFile::ReplaceLink, error);
 }
 
 bool Object::loadPalette(QString dataFolder)

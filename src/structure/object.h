@@ -1,6 +1,8 @@
 #ifndef OBJECT_H
 #define OBJECT_H
 
+#include <functional>
+
 #include <QColor>
 #include <QDomDocument>
 #include <QDomElement>
@@ -49,7 +51,9 @@ public:
     QDomElement createDomElement(QDomDocument& doc);
     // Appends one layer per `layer` child; true when any `layer` child was
     // found. Reading is not an edit: the modified flag stays as it was.
-    bool loadDomElement(QDomElement element, QString filePath);
+    // `layerRead(done, count)` follows each `layer` child.
+    bool loadDomElement(QDomElement element, QString filePath,
+                        const std::function<void(int, int)>& layerRead = std::function<void(int, int)>());
 
     ColourRef getColour(int index) const;
     int getColourCount() const { return palette.size(); }
@@ -65,7 +69,9 @@ public:
     // Refuses, leaving the palette unchanged, a file that cannot be read or
     // is not a palette file.
     bool importPalette(QString path);
-    bool savePalette(QString dataFolder);
+    bool savePalette(QString dataFolder) { return savePalette(dataFolder, nullptr); }
+    // As savePalette(); a failure's reason goes to `error`.
+    bool savePalette(const QString& dataFolder, QString* error);
     // The palette of a document being opened; not an edit.
     bool loadPalette(QString dataFolder);
 

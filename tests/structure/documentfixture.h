@@ -4,16 +4,15 @@
 // Saving and opening a whole document the way the main window does, for tests
 // and benchmarks of the document model.
 
-#include <QBuffer>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
-#include <QTextStream>
 #include <QVector>
 
 #include <cmath>
 #include <memory>
 
+#include "domxml.h"
 #include "layer.h"
 #include "layerimage.h"
 #include "object.h"
@@ -47,14 +46,7 @@ inline bool writeDocumentFile(Object& object, const QString& path)
     QDomElement root = doc.createElement(QStringLiteral("document"));
     doc.appendChild(root);
     root.appendChild(object.createDomElement(doc));
-    QByteArray xml;
-    {
-        QBuffer buffer(&xml);
-        buffer.open(QIODevice::WriteOnly);
-        QTextStream out(&buffer);
-        out.setCodec("UTF-8");
-        doc.save(out, 2);
-    }
+    const QByteArray xml = xmlFileContent(doc);
     // The document file is the one the user chose: a link there leads to it.
     if (!SafeFile::writeFile(path, xml, SafeFile::FollowLink))
         return false;

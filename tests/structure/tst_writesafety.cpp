@@ -26,6 +26,7 @@
 #include "layersound.h"
 #include "layervector.h"
 #include "object.h"
+#include "privatemount.h"
 #include "safefile.h"
 #include "vectorimage.h"
 
@@ -480,38 +481,20 @@ private slots:
     // machine allows one: the same checks at real fill levels.
     void smallFileSystem()
     {
-        const QString unshare = QStandardPaths::findExecutable("unshare");
-        if (unshare.isEmpty())
-            QSKIP("no unshare program: cannot mount a small file system here");
         const QString mountPoint = dir.filePath("small");
         QDir().mkpath(mountPoint);
-        // A user namespace needs no privileges where the kernel allows it; a
-        // mount namespace alone needs root.
-        const QList<QStringList> attempts{{"--user", "--map-root-user", "--mount"}, {"--mount"}};
-        QString reasons;
-        for (const QStringList& flags : attempts) {
-            QProcess child;
-            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            child.start(unshare, flags + childArguments({"--child-small-disk", mountPoint, "2m"}));
-            QVERIFY(child.waitForFinished(280000));
-            const QString output = QString::fromUtf8(child.readAllStandardOutput());
-            if (child.exitStatus() == QProcess::NormalExit && (child.exitCode() == 77 || child.exitCode() == 1)
-                && !output.contains("FAULT") && !output.contains("FIGURES")) {
-                reasons += flags.join(' ') + ": " + output.trimmed() + "; ";
-                continue;
-            }
-            QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-            const QStringList lines = output.split('\n', Qt::SkipEmptyParts);
-            for (const QString& line : lines.filter(QRegularExpression("^FIGURES ")))
-                qInfo("%s", qPrintable(line.mid(8)));
-            QVERIFY2(lines.filter(QRegularExpression("^FAULT")).isEmpty(),
-                     qPrintable(lines.filter(QRegularExpression("^FAULT")).join('\n')));
-            QCOMPARE(child.exitCode(), 0);
-            QVERIFY(lines.contains("done"));
-            QCOMPARE(lines.filter(QRegularExpression("^FIGURES ")).size(), writeCases().size());
-            return;
-        }
-        QSKIP(qPrintable("cannot mount a small file system here (" + reasons + "); the simulated full disk covers the same paths"));
+        const privatemount::Run child = privatemount::run({"--child-small-disk", mountPoint, "2m"}, 280000);
+        if (!child.ran)
+            QSKIP(qPrintable("cannot mount a small file system here (" + child.reasons
+                             + "); the simulated full disk covers the same paths"));
+        QVERIFY(child.finished);
+        QCOMPARE(child.status, QProcess::NormalExit);
+        for (const QString& line : child.figures())
+            qInfo("%s", qPrintable(line.mid(8)));
+        QVERIFY2(child.faults().isEmpty(), qPrintable(child.faults().join('\n')));
+        QCOMPARE(child.exitCode, 0);
+        QVERIFY(child.lines.contains("done"));
+        QCOMPARE(child.figures().size(), writeCases().size());
     }
 
     // A child writing in a loop is killed at random moments: every name holds

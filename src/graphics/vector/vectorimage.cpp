@@ -272,10 +272,12 @@ bool VectorImage::read(const QString& filePath)
     return true;
 }
 
-bool VectorImage::write(const QString& filePath, const QString& format) const
+bool VectorImage::write(const QString& filePath, const QString& format, QString* errorText) const
 {
     if (format != "VEC") {
         plainDebug() << "--- Not the VEC format!";
+        if (errorText)
+            *errorText = QStringLiteral("Not the VEC format");
         return false;
     }
     QDomDocument doc("TarvikVectorImage");
@@ -295,6 +297,8 @@ bool VectorImage::write(const QString& filePath, const QString& format) const
     QString error;
     if (!SafeFile::writeFile(filePath, content, SafeFile::ReplaceLink, &error)) {
         plainDebug() << "VectorImage - Cannot write file" << filePath << error;
+        if (errorText)
+            *errorText = error;
         return false;
     }
     plainDebug() << "--- Writing XML file done.";

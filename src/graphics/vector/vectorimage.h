@@ -39,7 +39,9 @@ public:
     bool read(const QString& filePath);
     // Writes the vector frame file (format "VEC" only) through a save file:
     // on any failure the old file survives and the result is false.
-    bool write(const QString& filePath, const QString& format) const;
+    bool write(const QString& filePath, const QString& format) const { return write(filePath, format, nullptr); }
+    // As write(); a failure's reason goes to `error`.
+    bool write(const QString& filePath, const QString& format, QString* error) const;
     QDomElement createDomElement(QDomDocument& doc) const;
     // Appends the `curve` and `area` children of an `image` element. What
     // cannot be used (curves without segments or with non-finite or huge

@@ -2,17 +2,29 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QDockWidget>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTimer>
 #include <QUuid>
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 
 #include "backupbitmapelement.h"
 #include "backupvectorelement.h"
@@ -21,6 +33,7 @@
 #include "framerate.h"
 #include "layer.h"
 #include "layerbitmap.h"
+#include "layercamera.h"
 #include "layerimage.h"
 #include "layervector.h"
 #include "mainwindow2.h"
@@ -1272,4 +1285,243 @@ void Editor::duplicateKey()
         setTool(MOVE);
         scribbleArea->updateFrame();
     }
+
+// --- Exports -----------------------------------------------------------------------
+
+namespace {
+
+const char* const imageFilter = "PNG (*.png);;JPG(*.jpg *.jpeg);;TIFF(*.tiff);;TIF(*.tif);;BMP(*.bmp);;GIF(*.gif)";
+
+// Where an export's save dialog starts: the last export path, the home folder
+// when none is stored, the home folder and `defaultName` when it is empty.
+QString exportStartPath(const QString& defaultName)
+{
+    QSettings settings(QStringLiteral("Tarvik"), QStringLiteral("Tarvik"));
+    const QString stored = settings.value(QStringLiteral("lastExportPath"), QDir::homePath()).toString();
+    return stored.isEmpty() ? QDir::homePath() + defaultName : stored;
+}
+
+void storeExportPath(const QString& path)
+{
+    QSettings settings(QStringLiteral("Tarvik"), QStringLiteral("Tarvik"));
+    settings.setValue(QStringLiteral("lastExportPath"), path);
+}
+
+QSpinBox* sizeBox(QWidget* parent, int value)
+{
+    auto* box = new QSpinBox(parent);
+    box->setRange(1, 10000);
+    box->setValue(value);
+    box->setFixedWidth(80);
+    return box;
+}
+
+// The dialog's grid of one column: resolution, format, then Ok and Cancel.
+QDialog* optionsDialog(QWidget* parent, QSpinBox* width, QSpinBox* height, QGridLayout* format)
+{
+    auto* dialog = new QDialog(parent);
+    dialog->setModal(true);
+    dialog->setWindowTitle(QStringLiteral("Options"));
+    auto* resolution = new QGroupBox(QStringLiteral("Resolution"), dialog);
+    auto* resolutionLayout = new QGridLayout(resolution);
+    resolutionLayout->addWidget(width, 0, 0);
+    resolutionLayout->addWidget(height, 0, 1);
+    auto* formatGroup = new QGroupBox(QStringLiteral("Format"), dialog);
+    formatGroup->setLayout(format);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    auto* layout = new QGridLayout(dialog);
+    layout->addWidget(resolution, 0, 0);
+    layout->addWidget(formatGroup, 1, 0);
+    layout->addWidget(buttons, 2, 0);
+    return dialog;
+}
+
+}
+
+QSize Editor::viewSize() const
+{
+    return qt4Rect(scribbleArea->getViewRect()).size();
+}
+
+QTransform Editor::exportView(QSize size) const
+{
+    return scribbleArea->getView()
+           * map(scribbleArea->getViewRect(), QRectF(QPointF(0, 0), QSizeF(size)));
+}
+
+bool Editor::askOptions(QDialog* dialog, QSpinBox* width, QSpinBox* height, QSize* size)
+{
+    const QSize shown = viewSize();
+    width->setValue(shown.width());
+    height->setValue(shown.height());
+    if (dialog->exec() != QDialog::Accepted)
+        return false;
+    *size = QSize(width->value(), height->value());
+    return true;
+}
+
+void Editor::exportFailed(const QString& text)
+{
+    QMessageBox::warning(this, QStringLiteral("Warning"), text, QMessageBox::Ok);
+}
+
+void Editor::createExportFramesSizeBox()
+{
+    exportFramesWidthBox = sizeBox(this, 720);
+    exportFramesHeightBox = sizeBox(this, 540);
+}
+
+void Editor::createExportMovieSizeBox()
+{
+    exportMovieWidthBox = sizeBox(this, 720);
+    exportMovieHeightBox = sizeBox(this, 540);
+    exportMovieFormatBox = new QComboBox(this);
+    exportMovieFormatBox->addItems({QStringLiteral("AUTO"), QStringLiteral("MOV"), QStringLiteral("MPEG2/AVI"),
+                                    QStringLiteral("MPEG4/AVI"), QStringLiteral("MPEG4/MP4")});
+    exportMovieFpsBox = new QSpinBox(this);
+    exportMovieFpsBox->setRange(1, 60);
+    exportMovieFpsBox->setValue(25);
+    exportMovieFpsBox->setFixedWidth(40);
+}
+
+void Editor::createExportFramesDialog()
+{
+    if (!exportFramesWidthBox || !exportFramesHeightBox)
+        createExportFramesSizeBox();
+    exportFramesFormatBox = new QComboBox(this);
+    exportFramesFormatBox->addItems({QStringLiteral("PNG"), QStringLiteral("JPG"), QStringLiteral("TIF"),
+                                     QStringLiteral("BMP")});
+    auto* format = new QGridLayout();
+    format->addWidget(exportFramesFormatBox, 0, 0);
+    exportFramesDialog = optionsDialog(this, exportFramesWidthBox, exportFramesHeightBox, format);
+}
+
+void Editor::createExportMovieDialog()
+{
+    if (!exportMovieWidthBox || !exportMovieHeightBox)
+        createExportMovieSizeBox();
+    auto* format = new QGridLayout();
+    format->addWidget(new QLabel(QStringLiteral("Save as")), 0, 0);
+    format->addWidget(exportMovieFormatBox, 0, 1);
+    format->addWidget(new QLabel(QStringLiteral("Fps")), 0, 2);
+    format->addWidget(exportMovieFpsBox, 0, 3);
+    exportMovieDialog = optionsDialog(this, exportMovieWidthBox, exportMovieHeightBox, format);
+}
+
+bool Editor::exportSeqCLI(QString filePath, QString format)
+{
+    if (!object)
+        return false;
+    Layer* layer = getCurrentLayer();
+    const QRectF rect = layer && layer->type == Layer::CAMERA
+                            ? QRectF(static_cast<LayerCamera*>(layer)->getViewRect())
+                            : QRectF(-320, -240, 640, 480);
+    const QSize size = qt4Rect(rect).size();
+    const QTransform view = scribbleArea->getView() * map(rect, QRectF(QPointF(0, 0), QSizeF(size)));
+    updateMaxFrame();
+    return object->exportFrames(1, maxFrame, view, layer, size, filePath, format.toLatin1().constData(), -1,
+                                false, true, 2, nullptr, 0);
+}
+
+bool Editor::exportSeq()
+{
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save Image Sequence"),
+                                                      exportStartPath(QStringLiteral("/untitled")),
+                                                      QLatin1String(imageFilter));
+    if (path.isEmpty() || !object)
+        return false;
+    storeExportPath(path);
+    if (!exportFramesDialog)
+        createExportFramesDialog();
+    QSize size;
+    if (!askOptions(exportFramesDialog, exportFramesWidthBox, exportFramesHeightBox, &size))
+        return false;
+    const QTransform view = exportView(size);
+    const QByteArray format = exportFramesFormatBox->currentText().toLatin1();
+    updateMaxFrame();
+    // A long export keeps the window painting behind its progress.
+    std::unique_ptr<QProgressDialog> progress;
+    if (isVisible()) {
+        progress = std::make_unique<QProgressDialog>(QStringLiteral("Exporting image sequence..."),
+                                                     QStringLiteral("Abort"), 0, 100, this);
+        progress->setWindowModality(Qt::WindowModal);
+        progress->setMinimumDuration(0);
+        progress->show();
+    }
+    const bool ok = object->exportFrames(1, maxFrame, view, getCurrentLayer(), size, path, format.constData(), -1,
+                                         false, true, 2, progress.get(), 100);
+    progress.reset();
+    if (!ok)
+        exportFailed(QStringLiteral("Unable to export image sequence."));
+    return ok;
+}
+
+bool Editor::exportX()
+{
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save As"),
+                                                      exportStartPath(QStringLiteral("/untitled")), QString());
+    if (path.isEmpty()) {
+        plainDebug() << "empty file";
+        return false;
+    }
+    if (!object)
+        return false;
+    storeExportPath(path);
+    const QSize size = viewSize();
+    const QTransform view = exportView(size);
+    updateMaxFrame();
+    if (!object->exportX(1, maxFrame, view, size, path, true, 2)) {
+        exportFailed(QStringLiteral("Unable to export image."));
+        return false;
+    }
+    return true;
+}
+
+bool Editor::exportImage()
+{
+    QString path = QFileDialog::getSaveFileName(this, tr("Save Image"),
+                                                exportStartPath(QStringLiteral("/untitled.png")),
+                                                QLatin1String(imageFilter));
+    if (path.isEmpty()) {
+        plainDebug() << "empty file";
+        return false;
+    }
+    if (!object)
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".png");
+    storeExportPath(path);
+    const QSize size = viewSize();
+    const QTransform view = exportView(size);
+    updateMaxFrame();
+    if (!object->exportIm(currentFrame, maxFrame, view, size, path, true, 2)) {
+        exportFailed(QStringLiteral("Unable to export image."));
+        return false;
+    }
+    return true;
+}
+
+bool Editor::exportMov()
+{
+    const QString path = QFileDialog::getSaveFileName(this, tr("Export Movie As..."),
+                                                      exportStartPath(QStringLiteral("/untitled.avi")),
+                                                      QStringLiteral("AVI (*.avi);;MOV(*.mov);;WMV(*.wmv)"));
+    if (path.isEmpty() || !object)
+        return false;
+    storeExportPath(path);
+    if (!exportMovieDialog)
+        createExportMovieDialog();
+    QSize size;
+    if (!askOptions(exportMovieDialog, exportMovieWidthBox, exportMovieHeightBox, &size))
+        return false;
+    const QTransform view = exportView(size);
+    updateMaxFrame();
+    if (!object->exportMovie(1, maxFrame, view, getCurrentLayer(), size, path, fps, exportMovieFpsBox->value(),
+                             exportMovieFormatBox->currentText())) {
+        exportFailed(QStringLiteral("Unable to export movie."));
+        return false;
+    }
+    return true;
 }

@@ -16,6 +16,9 @@
 
 class BackupElement;
 class DisplayOptionDockWidget;
+class QComboBox;
+class QDialog;
+class QSpinBox;
 class Layer;
 class MainWindow2;
 class Object;
@@ -73,6 +76,14 @@ public:
     // nothing changed) while a document frame, an undo record or the vector
     // clipboard still uses the entry, since an undo or a paste would bring it back.
     bool removeColour(int index);
+
+    // --- Exports ----------------------------------------------------------
+    // The image sequence of the command-line mode, without any dialog, in
+    // "PNG", "JPG", "TIF" or "BMP". Its size does not depend on the canvas,
+    // which is never shown there: a current camera layer's view rectangle,
+    // otherwise 640 x 480 centred on the origin through the user view.
+    // False when a frame could not be written.
+    bool exportSeqCLI(QString filePath, QString format);
 
     Object* object = nullptr;
     int currentLayer = 0;
@@ -242,6 +253,13 @@ public slots:
     void croptoselect();
     void duplicateKey();
 
+    // --- Exports, asked for with file and option dialogs -------------------
+    // False when the user cancelled or the export failed (which is shown).
+    bool exportSeq();
+    bool exportX();
+    bool exportImage();
+    bool exportMov();
+
 private:
     // The main window's docks; null without a main window and until the
     // window has built them.
@@ -285,6 +303,30 @@ private:
     qint64 playbackSteps = 0;
     // Marks the system clipboard's data as this Editor's own copy.
     QByteArray clipboardMark;
+
+    // --- Exports ----------------------------------------------------------
+    void createExportFramesSizeBox();
+    void createExportMovieSizeBox();
+    void createExportFramesDialog();
+    void createExportMovieDialog();
+    // The canvas's view rectangle in whole pixels, as the dialogs offer it.
+    QSize viewSize() const;
+    // The canvas view, then its view rectangle scaled onto an image of `size`.
+    QTransform exportView(QSize size) const;
+    // Runs an Options dialog with its size boxes at the view size; false
+    // when it is cancelled, else the size chosen.
+    bool askOptions(QDialog* dialog, QSpinBox* width, QSpinBox* height, QSize* size);
+    void exportFailed(const QString& text);
+
+    QDialog* exportFramesDialog = nullptr;
+    QDialog* exportMovieDialog = nullptr;
+    QSpinBox* exportFramesWidthBox = nullptr;
+    QSpinBox* exportFramesHeightBox = nullptr;
+    QSpinBox* exportMovieWidthBox = nullptr;
+    QSpinBox* exportMovieHeightBox = nullptr;
+    QComboBox* exportFramesFormatBox = nullptr;
+    QSpinBox* exportMovieFpsBox = nullptr;
+    QComboBox* exportMovieFormatBox = nullptr;
 
     ScribbleArea* scribbleArea = nullptr;
     MainWindow2* mainWindow = nullptr;

@@ -1,18 +1,105 @@
 #include "mainwindow2.h"
 
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QSettings>
+#include <QUrl>
 
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "basetool.h"
 #include "displayoptiondockwidget.h"
+#include "domxml.h"
 #include "editor.h"
+#include "framerate.h"
+#include "layer.h"
 #include "object.h"
 #include "palette.h"
+#include "plaindebug.h"
 #include "scribblearea.h"
+#include "stagedsave.h"
 #include "tarviksettings.h"
 #include "timeline.h"
 #include "tooloptiondockwidget.h"
 #include "toolsetwidget.h"
+#include "xmlnesting.h"
+
+namespace {
+
+const int minimumOpacity = 30;
+
+#define TARVIK_SETTINGS(name) QSettings name(QStringLiteral("Tarvik"), QStringLiteral("Tarvik"))
+
+QString storedText(const char* key, const QString& fallback)
+{
+    TARVIK_SETTINGS(settings);
+    return settings.value(QLatin1String(key), fallback).toString();
+}
+
+void storeText(const char* key, const QString& text)
+{
+    TARVIK_SETTINGS(settings);
+    settings.setValue(QLatin1String(key), text);
+}
+
+// Where a file dialog starts: the stored path, the home folder when none is
+// stored, the home folder and `defaultName` when the stored text is empty.
+QString startPath(const char* key, const QString& defaultName)
+{
+    const QString stored = storedText(key, QDir::homePath());
+    return stored.isEmpty() ? QDir::homePath() + defaultName : stored;
+}
+
+// The key signals a document gives while it is read, to be given again once
+// it is the Editor's: the Editor builds its key-frame list from them.
+class KeySignalLog
+{
+public:
+    explicit KeySignalLog(Object* object)
+    {
+        QObject::connect(object, qOverload<int>(&Object::imageAdded), &context,
+                         [this](int frame) { entries.push_back({Added, frame, 0}); });
+        QObject::connect(object, qOverload<int, int>(&Object::imageAdded), &context,
+                         [this](int first, int frame) { entries.push_back({AddedRun, first, frame}); });
+        QObject::connect(object, &Object::imageRemoved, &context,
+                         [this](int frame) { entries.push_back({Removed, frame, 0}); });
+    }
+
+    void replay(Editor* editor) const
+    {
+        for (const Entry& entry : entries) {
+            if (entry.kind == Added)
+                editor->addFrame(entry.a);
+            else if (entry.kind == AddedRun)
+                editor->addFrame(entry.a, entry.b);
+            else
+                editor->removeFrame(entry.a);
+        }
+    }
+
+private:
+    enum Kind { Added, AddedRun, Removed };
+    struct Entry
+    {
+        Kind kind;
+        int a;
+        int b;
+    };
+    std::vector<Entry> entries;
+    QObject context;
+};
+
+}
 
 MainWindow2::MainWindow2(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
 {
@@ -31,8 +118,14 @@ MainWindow2::MainWindow2(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags(
 
     readSettings();
 
+    connect(editor, &Editor::needSave, this, &MainWindow2::saveDocument);
     connect(editor->toolSet, &ToolSetWidget::clearButtonClicked, editor, &Editor::clearCurrentFrame);
     connect(editor, &Editor::changeTool, editor->toolSet, &ToolSetWidget::setCurrentTool);
+}
+
+QString MainWindow2::defaultTitle()
+{
+    return QStringLiteral("Tarvikon Animation v0.5.4 dev");
 }
 
 // The docks hold the Editor and read its document: they go before it.
@@ -104,12 +197,13 @@ void MainWindow2::readSettings()
     move(settings->value(QStringLiteral("editorPosition"), screen.topLeft()).toPoint());
     resize(settings->value(QStringLiteral("editorSize"), screen.size()).toSize());
     editor->restorePalettesSettings(true, true, true);
+    addRecentFile(settings->value(QStringLiteral("lastFilePath"), QDir::homePath()).toString());
     setOpacity(100 - settings->value(QStringLiteral("windowOpacity")).toInt());
 }
 
 void MainWindow2::writeSettings()
 {
-    QSettings settings(QStringLiteral("Tarvik"), QStringLiteral("Tarvik"));
+    TARVIK_SETTINGS(settings);
     settings.setValue(QStringLiteral("editorPosition"), pos());
     settings.setValue(QStringLiteral("editorSize"), size());
     const struct {
@@ -130,9 +224,417 @@ void MainWindow2::writeSettings()
     }
 }
 
+// A stored 100 (or a stray value) would make the window invisible: the
+// opacity stays in the preferences slider's range.
 void MainWindow2::setOpacity(int value)
 {
-    QSettings settings(QStringLiteral("Tarvik"), QStringLiteral("Tarvik"));
+    value = qBound(minimumOpacity, value, 100);
+    TARVIK_SETTINGS(settings);
     settings.setValue(QStringLiteral("windowOpacity"), 100 - value);
     setWindowOpacity(value / 100.0);
+}
+
+void MainWindow2::closeEvent(QCloseEvent* event)
+{
+    if (!busy && maybeSave()) {
+        writeSettings();
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void MainWindow2::resetToolsSettings()
+{
+    scribbleArea->resetTools();
+    writeSettings();
+    editor->setTool(scribbleArea->currentTool()->type());
+    plainDebug() << "tools restored to default settings";
+}
+
+void MainWindow2::dockAllPalettes()
+{
+    for (QDockWidget* dock : {static_cast<QDockWidget*>(toolSet), static_cast<QDockWidget*>(toolOptionWidget),
+                              static_cast<QDockWidget*>(displayOptionWidget), static_cast<QDockWidget*>(timeLine),
+                              static_cast<QDockWidget*>(palette)})
+        dock->setFloating(false);
+}
+
+void MainWindow2::helpBox()
+{
+    plainDebug() << "Open help manual.";
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::currentPath() + QStringLiteral("/Help/User Manual.pdf")));
+}
+
+void MainWindow2::aboutTarvik()
+{
+    QMessageBox::about(this, tr("Tarvikon Animation 0.5.4 beta"),
+                       tr("<table style='background-color: #DDDDDD' border='0'><tr><td valign='top'>"
+                          "<img src=':icons/logo.png' width='318' height='123' border='0'><br></td></tr>"
+                          "<tr><td>Version: <b>0.5.4</b> (26 July 2013)</td></tr></table>"));
+}
+
+// --- Documents -----------------------------------------------------------------
+
+void MainWindow2::replaceDocument(Object* replacement)
+{
+    Object* old = object;
+    object = replacement;
+    editor->setObject(replacement);
+    old->deleteLater();
+}
+
+void MainWindow2::newDocument()
+{
+    if (!maybeSave())
+        return;
+    auto* fresh = new Object();
+    fresh->defaultInitialisation();
+    replaceDocument(fresh);
+    editor->resetUI();
+    setWindowTitle(defaultTitle());
+}
+
+void MainWindow2::warnUnreadable(const QString& path)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"),
+                    QStringLiteral("Tarvik cannot read this file. If you want to import images, use the command import."),
+                    QMessageBox::Ok, this);
+    if (!lastOpenError.isEmpty())
+        box.setInformativeText(path + QStringLiteral(": ") + lastOpenError);
+    box.exec();
+}
+
+// A failed open leaves the document in the window as it was, so the work in
+// it is never lost to a file that could not be read.
+void MainWindow2::openDocument()
+{
+    if (busy || !maybeSave())
+        return;
+    const QString path = QFileDialog::getOpenFileName(
+        this, tr("Open File..."), storedText("lastFilePath", QDir::homePath()),
+        tr("TVK (*.tvk);;Any files (*)"));
+    if (path.isEmpty() || QFileInfo(path).isDir())
+        return;
+    if (openObject(path))
+        editor->updateMaxFrame();
+    else
+        warnUnreadable(path);
+}
+
+void MainWindow2::openRecent()
+{
+    if (busy || !maybeSave())
+        return;
+    const QString path = storedText("lastFilePath", QDir::homePath());
+    if (openObject(path))
+        editor->updateMaxFrame();
+    else
+        warnUnreadable(path);
+}
+
+bool MainWindow2::saveDocument()
+{
+    if (busy)
+        return false;
+    if (!object->filePath.isEmpty())
+        return saveObject(object->filePath);
+    return saveAsNewDocument();
+}
+
+bool MainWindow2::saveAsNewDocument()
+{
+    if (busy)
+        return false;
+    QFileDialog dialog(this, tr("Save As..."), startPath("lastFilePath", QStringLiteral("/untitled.tvk")),
+                       tr("TVK (*.tvk)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The ending is added before the dialog asks whether to replace a file.
+    dialog.setDefaultSuffix(QStringLiteral("tvk"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    QString path = dialog.selectedFiles().first();
+    if (path.isEmpty())
+        return false;
+    if (!path.endsWith(QLatin1String(".tvk"))) {
+        path += QStringLiteral(".tvk");
+        // The dialog asked about the name without this ending.
+        if (QFileInfo::exists(path)
+            && QMessageBox::warning(this, tr("Save As..."),
+                                    tr("%1 already exists.\nDo you want to replace it?").arg(path),
+                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                   != QMessageBox::Yes)
+            return false;
+    }
+    storeText("lastFilePath", path);
+    return saveObject(path);
+}
+
+bool MainWindow2::maybeSave()
+{
+    if (!object->modified)
+        return true;
+    QMessageBox box(QMessageBox::Warning, tr("Warning"),
+                    tr("This animation has been modified.\nDo you want to save your changes?"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    const int answer = box.exec();
+    if (answer == QMessageBox::Yes)
+        return saveDocument();
+    return answer == QMessageBox::No;
+}
+
+QProgressDialog* MainWindow2::startProgress(const QString& label)
+{
+    if (!isVisible())
+        return nullptr;
+    auto* progress = new QProgressDialog(label, QStringLiteral("Abort"), 0, 100, this);
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setMinimumDuration(0);
+    progress->setValue(0);
+    progress->show();
+    return progress;
+}
+
+bool MainWindow2::saveObject(QString path)
+{
+    if (busy)
+        return false;
+    busy = true;
+    std::unique_ptr<QProgressDialog> progress(startProgress(QStringLiteral("Saving document...")));
+    StagedSave save(object, path);
+    auto failed = [&]() {
+        save.abandon();
+        progress.reset();
+        busy = false;
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"),
+                        QStringLiteral("The document could not be saved to %1. The file on disk is as it was.")
+                            .arg(QDir::toNativeSeparators(path)),
+                        QMessageBox::Ok, this);
+        box.setInformativeText(save.errorString());
+        box.exec();
+        return false;
+    };
+    if (!save.begin())
+        return failed();
+
+    const int count = object->getLayerCount();
+    plainDebug() << QStringLiteral("Layer Count=%1").arg(count);
+    for (int i = 0; i < count; ++i) {
+        Layer* layer = object->getLayer(i);
+        plainDebug() << "Saving Layer " << i << "(" << layer->name << ")";
+        if (progress)
+            progress->setValue(i * 100 / count);
+        auto keySaved = [&](int done, int keys) {
+            if (progress)
+                progress->setValue(int((i + double(done) / keys) * 100 / count));
+        };
+        if (!save.saveLayer(i, keySaved))
+            return failed();
+    }
+    if (!save.savePalette())
+        return failed();
+
+    QDomDocument doc(QStringLiteral("TarvikDocument"));
+    QDomElement root = doc.createElement(QStringLiteral("document"));
+    doc.appendChild(root);
+    root.appendChild(createDomElement(doc));
+    plainDebug() << "Save Editor Node.";
+    root.appendChild(object->createDomElement(doc));
+    plainDebug() << "Save Object Node.";
+    if (!save.commit(xmlFileContent(doc)))
+        return failed();
+
+    if (progress)
+        progress->setValue(100);
+    object->modified = false;
+    object->filePath = path;
+    if (TimeLine* dock = editor->getTimeLine())
+        dock->updateContent();
+    setWindowTitle(path);
+    busy = false;
+    return true;
+}
+
+QDomElement MainWindow2::createDomElement(QDomDocument& doc)
+{
+    QDomElement element = doc.createElement(QStringLiteral("editor"));
+    const struct {
+        const char* tag;
+        int value;
+    } values[] = {{"currentLayer", editor->currentLayer},
+                  {"currentFrame", editor->currentFrame},
+                  {"currentFps", editor->fps}};
+    for (const auto& entry : values) {
+        QDomElement child = doc.createElement(QLatin1String(entry.tag));
+        child.setAttribute(QStringLiteral("value"), entry.value);
+        element.appendChild(child);
+    }
+    const QTransform view = scribbleArea->getMyView();
+    QDomElement viewElement = doc.createElement(QStringLiteral("currentView"));
+    setMatrixAttributes(viewElement, view);
+    element.appendChild(viewElement);
+    return element;
+}
+
+// Values from a file are held to what the Editor can use: a layer of the
+// document, a frame from 1, a rate of 1 to 50 and a view that can be undone.
+bool MainWindow2::loadDomElement(QDomElement element, QString path)
+{
+    Q_UNUSED(path);
+    if (element.isNull())
+        return false;
+    const int layers = object ? object->getLayerCount() : 0;
+    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        const QString tag = child.tagName();
+        const int value = child.attribute(QStringLiteral("value")).toInt();
+        if (tag == QLatin1String("currentLayer")) {
+            editor->setCurrentLayer(qBound(0, value, qMax(0, layers - 1)));
+        } else if (tag == QLatin1String("currentFrame")) {
+            editor->currentFrame = qMax(1, value);
+        } else if (tag == QLatin1String("currentFps")) {
+            editor->fps = clampFps(value);
+        } else if (tag == QLatin1String("currentView")) {
+            const QTransform view = matrixAttributes(child);
+            const bool finite = std::isfinite(view.m11()) && std::isfinite(view.m12()) && std::isfinite(view.m21())
+                                && std::isfinite(view.m22()) && std::isfinite(view.dx()) && std::isfinite(view.dy());
+            scribbleArea->setMyView(finite && view.isInvertible() ? view : QTransform());
+        }
+    }
+    // The Editor's rate reaches its timer (and the timeline) through updateObject().
+    return true;
+}
+
+bool MainWindow2::openObject(QString path)
+{
+    if (busy)
+        return false;
+    lastOpenError.clear();
+    QByteArray bytes;
+    QString why;
+    if (!StagedSave::readDocument(path, &bytes, &why)) {
+        lastOpenError = QStringLiteral("The file cannot be read (%1).").arg(why);
+        return false;
+    }
+    if (!xmlNestingWithin(bytes)) {
+        lastOpenError = QStringLiteral("Its elements are nested too deeply.");
+        return false;
+    }
+    QDomDocument doc;
+    int line = 0;
+    int column = 0;
+    if (!doc.setContent(bytes, &why, &line, &column)) {
+        lastOpenError = QStringLiteral("It is not an XML file: %1 (line %2, column %3).").arg(why).arg(line).arg(column);
+        return false;
+    }
+    const QString type = doc.doctype().name();
+    if (type != QLatin1String("TarvikDocument") && type != QLatin1String("MyObject")) {
+        lastOpenError = QStringLiteral("It is not a Tarvik document.");
+        return false;
+    }
+
+    busy = true;
+    std::unique_ptr<QProgressDialog> progress(startProgress(QStringLiteral("Opening document...")));
+    // The document is read aside and takes the window's place only when
+    // the whole of it was read.
+    auto* loaded = new Object();
+    KeySignalLog keySignals(loaded);
+    if (!loaded->loadPalette(path + QStringLiteral(".data")))
+        loaded->loadDefaultPalette();
+
+    int value = 0;
+    bool result = true;
+    QDomElement editorState;
+    const QDomElement root = doc.documentElement();
+    if (root.isNull()) {
+        result = false;
+    } else if (root.tagName() == QLatin1String("document")) {
+        plainDebug() << "Object Loader: start.";
+        for (QDomElement child = root.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+            const int before = value;
+            value = qMin(value + 10, 100);
+            if (progress && child.tagName() != QLatin1String("object"))
+                progress->setValue(value);
+            if (child.tagName() == QLatin1String("editor")) {
+                plainDebug() << "  Load editor";
+                editorState = child;
+            } else if (child.tagName() == QLatin1String("object")) {
+                plainDebug() << "  Load object";
+                // The bar moves on with each layer, up to this element's step.
+                result = loaded->loadDomElement(child, path, [&](int done, int count) {
+                    if (progress)
+                        progress->setValue(before + (value - before) * done / count);
+                });
+                plainDebug() << "    filePath:" << path;
+            }
+        }
+    } else if (root.tagName() == QLatin1String("object") || root.tagName() == QLatin1String("MyOject")) {
+        result = loaded->loadDomElement(root, path);
+    }
+    if (!result)
+        lastOpenError = QStringLiteral("Its layers cannot be read.");
+    else if (loaded->getLayerCount() == 0)
+        lastOpenError = QStringLiteral("It holds no layer.");
+    if (!lastOpenError.isEmpty()) {
+        delete loaded;
+        progress.reset();
+        busy = false;
+        return false;
+    }
+
+    loaded->filePath = path;
+    loaded->modified = false;
+    replaceDocument(loaded);
+    keySignals.replay(editor);
+    if (!editorState.isNull())
+        loadDomElement(editorState, path);
+    editor->updateObject();
+    plainDebug() << "Current File Path=" << path;
+    setWindowTitle(path);
+    if (progress)
+        progress->setValue(100);
+    busy = false;
+    return true;
+}
+
+void MainWindow2::addRecentFile(QString path)
+{
+    if (!recentFileMenu)
+        recentFileMenu = new QMenu(tr("Open recent"), this);
+    auto* action = new QAction(path, this);
+    connect(action, &QAction::triggered, this, &MainWindow2::openRecent);
+    recentFileMenu->addAction(action);
+}
+
+void MainWindow2::exportPalette()
+{
+    const QString path = QFileDialog::getSaveFileName(this, tr("Export As"),
+                                                      startPath("lastPalettePath", QStringLiteral("/untitled.xml")));
+    if (path.isEmpty())
+        return;
+    if (!object->exportPalette(path))
+        QMessageBox::warning(this, QStringLiteral("Warning"),
+                             QStringLiteral("The palette could not be written to %1.").arg(QDir::toNativeSeparators(path)));
+    storeText("lastPalettePath", path);
+}
+
+// A file that is not a palette is refused and the palette stays as it was.
+void MainWindow2::importPalette()
+{
+    const QString path =
+        QFileDialog::getOpenFileName(this, tr("Import"), startPath("lastPalettePath", QStringLiteral("/untitled.xml")));
+    if (path.isEmpty())
+        return;
+    if (object->importPalette(path)) {
+        palette->updateList();
+        // Vector strokes take their colours from the palette.
+        scribbleArea->updateAllFrames();
+    } else {
+        QMessageBox::warning(this, QStringLiteral("Warning"),
+                             QStringLiteral("%1 is not a palette file Tarvik can read. The palette is unchanged.")
+                                 .arg(QDir::toNativeSeparators(path)));
+    }
+    storeText("lastPalettePath", path);
 }
