@@ -1,4 +1,8 @@
 #include <QCheckBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QImage>
+#include <QUrl>
 #include <QListWidget>
 #include <QScreen>
 #include <QScrollBar>
@@ -9,6 +13,7 @@
 
 #include "backupelement.h"
 #include "basetool.h"
+#include "dialoganswers.h"
 #include "displayoptiondockwidget.h"
 #include "editor.h"
 #include "guitestutil.h"
@@ -21,6 +26,18 @@
 #include "timeline.h"
 #include "tooloptiondockwidget.h"
 #include "toolsetwidget.h"
+
+// Receives the URLs the program asks the desktop to open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
 
 // The main window as the Editor's host: docks, their wiring with the Editor,
 // and the stored layout.
@@ -240,6 +257,90 @@ private slots:
         // A flip made elsewhere leaves the flip button as it is.
         window.editor->toggleMirrorV();
         QVERIFY(!display->mirrorVButton->isChecked());
+    }
+
+    void storedOpacityHeldInRange_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<double>("opacity");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("nothing stored") << QVariant() << 1.0 << 0;
+        QTest::newRow("30") << QVariant(30) << 0.7 << 30;
+        QTest::newRow("100: an invisible window") << QVariant(100) << 0.3 << 70;
+        QTest::newRow("more than 100") << QVariant(250) << 0.3 << 70;
+        QTest::newRow("negative") << QVariant(-40) << 1.0 << 0;
+    }
+
+    // The opacity stays within the preferences slider's 30 to 100 percent.
+    void storedOpacityHeldInRange()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(double, opacity);
+        QFETCH(int, kept);
+        if (stored.isValid())
+            QSettings(QStringLiteral("Tarvik"), QStringLiteral("Tarvik")).setValue(QStringLiteral("windowOpacity"), stored);
+        MainWindow2 window;
+        QVERIFY(std::abs(window.windowOpacity() - opacity) < 1.0 / 255);
+        QCOMPARE(QSettings(QStringLiteral("Tarvik"), QStringLiteral("Tarvik")).value(QStringLiteral("windowOpacity")).toInt(), kept);
+        window.setOpacity(10);
+        QVERIFY(std::abs(window.windowOpacity() - 0.3) < 1.0 / 255);
+    }
+
+    // Reset Windows docks every floating dock and stores nothing.
+    void resetWindows()
+    {
+        {
+            QSettings settings(QStringLiteral("Tarvik"), QStringLiteral("Tarvik"));
+            for (const char* dock : {"colourPalette", "drawPalette", "timelinePalette"})
+                settings.setValue(QLatin1String(dock) + QStringLiteral("Floating"), true);
+        }
+        MainWindow2 window;
+        QVERIFY(window.palette->isFloating());
+        QVERIFY(window.toolSet->isFloating());
+        QVERIFY(window.timeLine->isFloating());
+        QMetaObject::invokeMethod(&window, "dockAllPalettes", Qt::DirectConnection);
+        for (QDockWidget* dock : window.findChildren<QDockWidget*>())
+            QVERIFY2(!dock->isFloating(), qPrintable(dock->windowTitle()));
+        QVERIFY(QSettings(QStringLiteral("Tarvik"), QStringLiteral("Tarvik")).value(QStringLiteral("colourPaletteFloating")).toBool());
+        QVERIFY(!QSettings(QStringLiteral("Tarvik"), QStringLiteral("Tarvik")).contains(QStringLiteral("editorPosition")));
+    }
+
+    // Reset to default gives the tools their widths back, shows the current
+    // tool's and stores the window geometry on the way.
+    void resetTools()
+    {
+        MainWindow2 window;
+        window.editor->setTool(BRUSH);
+        window.editor->setWidth(40);
+        window.scribbleArea->getTool(PENCIL)->properties.width = 9;
+        window.resetToolsSettings();
+        QCOMPARE(window.scribbleArea->getTool(PENCIL)->properties.width, 1.0);
+        QCOMPARE(window.scribbleArea->getTool(BRUSH)->properties.width, 15.0);
+        QCOMPARE(window.scribbleArea->getTool(BRUSH)->properties.feather, 200.0);
+        QCOMPARE(window.toolOptionWidget->sizeSlider->getValue(), 15.0);
+        QCOMPARE(window.scribbleArea->currentTool()->type(), BRUSH);
+        QSettings settings(QStringLiteral("Tarvik"), QStringLiteral("Tarvik"));
+        QCOMPARE(settings.value(QStringLiteral("editorSize")).toSize(), window.size());
+        QVERIFY(settings.contains(QStringLiteral("drawPalettePosition")));
+    }
+
+    void helpAndAbout()
+    {
+        MainWindow2 window;
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        QMetaObject::invokeMethod(&window, "helpBox", Qt::DirectConnection);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(QDir::currentPath() + "/Help/User Manual.pdf")});
+
+        DialogAnswers answers;
+        answers.button(QMessageBox::Ok);
+        QMetaObject::invokeMethod(&window, "aboutTarvik", Qt::DirectConnection);
+        QCOMPARE(answers.messages.size(), 1);
+        QVERIFY(answers.messages.first().startsWith("Tarvikon Animation 0.5.4 beta | <table"));
+        QVERIFY(answers.messages.first().contains("<img src=':icons/logo.png' width='318' height='123'"));
+        QVERIFY(answers.messages.first().contains("Version: <b>0.5.4</b> (26 July 2013)"));
+        QVERIFY(!QImage(QStringLiteral(":icons/logo.png")).isNull());
     }
 
     // The docks read the Editor's document while they go; they go first.
