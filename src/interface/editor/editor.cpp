@@ -1285,6 +1285,7 @@ void Editor::duplicateKey()
         setTool(MOVE);
         scribbleArea->updateFrame();
     }
+}
 
 // --- Exports -----------------------------------------------------------------------
 

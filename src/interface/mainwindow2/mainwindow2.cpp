@@ -496,6 +496,8 @@ bool MainWindow2::loadDomElement(QDomElement element, QString path)
             editor->currentFrame = qMax(1, value);
         } else if (tag == QLatin1String("currentFps")) {
             editor->fps = clampFps(value);
+            if (TimeLine* dock = editor->getTimeLine())
+                dock->setFps(editor->fps);
         } else if (tag == QLatin1String("currentView")) {
             const QTransform view = matrixAttributes(child);
             const bool finite = std::isfinite(view.m11()) && std::isfinite(view.m12()) && std::isfinite(view.m21())
@@ -503,7 +505,6 @@ bool MainWindow2::loadDomElement(QDomElement element, QString path)
             scribbleArea->setMyView(finite && view.isInvertible() ? view : QTransform());
         }
     }
-    // The Editor's rate reaches its timer (and the timeline) through updateObject().
     return true;
 }
 
