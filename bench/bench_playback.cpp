@@ -169,6 +169,43 @@ void BM_Playback(benchmark::State& state)
     }
     editor.getScribbleArea()->removeEventFilter(&counter);
 }
+// What one playback step costs the canvas: a scrub to the next frame and
+// its paint, done at once (repaint), frame after frame through the keys;
+// the budget is the timer's interval. Also the share of the canvas that the
+// layers cover, to show the paint composed them.
+void BM_StepAndPaint(benchmark::State& state)
+{
+    Host host;
+    Editor& editor = host.editor;
+    ScribbleArea* canvas = editor.getScribbleArea();
+    editor.scrubTo(1);
+    canvas->repaint();
+    const QImage shown = canvas->grab().toImage();
+    const QRgb background = shown.pixel(shown.width() - 1, shown.height() - 1);
+    int covered = 0;
+    for (int y = 0; y < shown.height(); y += 8)
+        for (int x = 0; x < shown.width(); x += 8)
+            covered += shown.pixel(x, y) != background;
+    Percentiles percentiles;
+    Percentiles newKeys;
+    for (auto _ : state) {
+        const int next = editor.currentFrame % kLastFrame + 1;
+        const bool newKey = (next - 1) % kKeyEvery == 0;
+        percentiles.start();
+        if (newKey)
+            newKeys.start();
+        editor.scrubTo(next);
+        canvas->repaint();
+        percentiles.stop();
+        if (newKey)
+            newKeys.stop();
+    }
+    percentiles.report(state);
+    newKeys.report(state, "new_key_");
+    state.counters["covered_pct"] = 100.0 * covered / ((shown.height() / 8 + 1) * (shown.width() / 8 + 1));
+}
+BENCHMARK(BM_StepAndPaint)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_Playback)
     ->ArgNames({"fps", "stall"})
     ->Args({12, 0})

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <vector>
 
 inline int runBenchmarks(int argc, char** argv)
@@ -54,13 +55,14 @@ public:
     {
         samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
     }
-    void report(benchmark::State& state)
+    // `prefix` tells several sets of one benchmark apart.
+    void report(benchmark::State& state, const std::string& prefix = std::string())
     {
         if (samples.empty())
             return;
         std::sort(samples.begin(), samples.end());
-        state.counters["p50_us"] = samples[samples.size() / 2];
-        state.counters["p99_us"] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
+        state.counters[prefix + "p50_us"] = samples[samples.size() / 2];
+        state.counters[prefix + "p99_us"] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
     }
 
 private:
