@@ -48,10 +48,8 @@ void BM_PointerMove(benchmark::State& state)
         ++step;
         QMouseEvent move = mouseEvent(QEvent::MouseMove, position);
         percentiles.start();
+        // The canvas feeds the sampler, maps the point and calls the tool.
         QCoreApplication::sendEvent(canvas, &move);
-        sampler->mouseMoveEvent(&move);
-        benchmark::DoNotOptimize(canvas->pixelToPoint(sampler->getCurrentPixel()));
-        tool->mouseMoveEvent(&move);
         if (stroke) {
             stroke->drawStroke();
             benchmark::DoNotOptimize(sampler->interpolateStroke(int(stroke->properties.width)));

@@ -19,37 +19,13 @@
 #include "beziercurve.h"
 #include "object.h"
 #include "vectorimage.h"
+#include "vectorframes.h"
 
 namespace {
 
-const QRectF kCanvas(0, 0, 1920, 1080);
-
-QPointF randomPoint(QRandomGenerator& random)
-{
-    return QPointF(kCanvas.left() + random.bounded(kCanvas.width()),
-                   kCanvas.top() + random.bounded(kCanvas.height()));
-}
-
-// A wandering stroke of the given number of segments.
-BezierCurve randomStroke(QRandomGenerator& random, int segments, double step)
-{
-    QList<QPointF> points;
-    QList<qreal> pressures;
-    QPointF p = randomPoint(random);
-    double angle = random.bounded(6.283);
-    for (int k = 0; k <= segments; ++k) {
-        points << p;
-        pressures << 0.3 + random.bounded(0.7);
-        angle += random.bounded(1.0) - 0.5;
-        p += QPointF(std::cos(angle), std::sin(angle)) * step;
-    }
-    BezierCurve curve(points, pressures, 0.0);
-    curve.setWidth(1 + random.bounded(4.0));
-    curve.setColourNumber(random.bounded(4));
-    curve.setInvisibility(false);
-    curve.setVariableWidth(true);
-    return curve;
-}
+using vectorframes::kCanvas;
+using vectorframes::randomPoint;
+using vectorframes::randomStroke;
 
 VectorImage strokeFrame(int strokes, int segments, quint32 seed)
 {
@@ -122,39 +98,6 @@ void BM_ReadVec(benchmark::State& state)
 }
 BENCHMARK(BM_ReadVec)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// 1,000 variable-width strokes and 200 areas (every other one feathered,
-// bounded by an invisible curve) over a 1920 x 1080 canvas.
-VectorImage paintFrame(Object* document)
-{
-    QRandomGenerator random(6);
-    VectorImage image(document);
-    for (int i = 0; i < 200; ++i) {
-        const QPointF centre = randomPoint(random);
-        const double radius = 20 + random.bounded(60.0);
-        QList<QPointF> points;
-        for (int k = 0; k <= 8; ++k) {
-            const double a = 6.283185307 * (k % 8) / 8.0;
-            points << centre + QPointF(std::cos(a), std::sin(a)) * radius;
-        }
-        BezierCurve border(points);
-        border.setWidth(1);
-        border.setColourNumber(random.bounded(4));
-        const bool feathered = i % 2 == 0;
-        border.setInvisibility(feathered);
-        border.setFeather(feathered ? 6 + random.bounded(10.0) : 0);
-        border.setVariableWidth(false);
-        image.curves.append(border);
-        const int c = image.curves.size() - 1;
-        QList<VertexRef> loop;
-        for (int v = -1; v < 8; ++v)
-            loop << VertexRef(c, v);
-        image.addArea(BezierArea(loop, border.getColourNumber()));
-    }
-    for (int i = 0; i < 1000; ++i)
-        image.curves.append(randomStroke(random, 20, 10));
-    return image;
-}
-
 // Arguments: gradient mode, zoom (about the canvas centre).
 void BM_OutputImage(benchmark::State& state)
 {
@@ -162,7 +105,9 @@ void BM_OutputImage(benchmark::State& state)
     for (const QColor& colour : {QColor(200, 30, 30), QColor(30, 160, 60), QColor(40, 60, 200),
                                  QColor(240, 200, 40)})
         document.palette.append(ColourRef(colour, "c"));
-    VectorImage image = paintFrame(&document);
+    // 1,000 variable-width strokes and 200 areas (every other one feathered,
+    // bounded by an invisible curve).
+    VectorImage image = vectorframes::paintFrame(&document, 200, 1000, 6);
     const int mode = int(state.range(0));
     const double zoom = double(state.range(1));
     QTransform view;

@@ -16,6 +16,8 @@
 // - guitest::answerModal(): answers the next modal dialog from the event loop;
 // - guitest::PropertyLog: the Editor's tool-property announcements in order,
 //   as "width 2", "pressure -1", ...
+// - guitest::CanvasHost: an Editor without a main window on a new document,
+//   shown at a known size for view and pixel work.
 
 #include <QApplication>
 #include <QPointer>
@@ -27,7 +29,11 @@
 #include <functional>
 
 #include "editor.h"
+#include "layerbitmap.h"
+#include "layercamera.h"
+#include "layervector.h"
 #include "object.h"
+#include "scribblearea.h"
 
 namespace guitest {
 
@@ -114,6 +120,31 @@ private:
     QStringList entries;
     // Ends the connections with the log.
     QObject context;
+};
+
+// The Editor as the canvas tests host it: a new document (bitmap, vector and
+// camera layer), no docks but the tool dock. An unshown canvas is 100 x 30
+// with no centring; show() gives it a size and centres the view, so that
+// canvas point (0, 0) is the pixel (width / 2, height / 2).
+struct CanvasHost
+{
+    CanvasHost()
+    {
+        editor.setObject(newDocument());
+        editor.resetUI();
+    }
+    ScribbleArea* canvas() const { return editor.getScribbleArea(); }
+    LayerBitmap* bitmap() const { return static_cast<LayerBitmap*>(editor.object->getLayer(0)); }
+    LayerVector* vector() const { return static_cast<LayerVector*>(editor.object->getLayer(1)); }
+    LayerCamera* camera() const { return static_cast<LayerCamera*>(editor.object->getLayer(2)); }
+    void show(int width = 400, int height = 300)
+    {
+        editor.resize(width, height);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QTRY_COMPARE(canvas()->size(), QSize(width, height));
+    }
+    Editor editor{nullptr};
 };
 
 }

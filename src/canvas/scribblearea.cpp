@@ -1,9 +1,20 @@
 #include "scribblearea.h"
 
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QRegion>
 #include <QResizeEvent>
 #include <QSettings>
+#include <QTabletEvent>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "basetool.h"
 #include "bitmapimage.h"
@@ -12,6 +23,7 @@
 #include "editor.h"
 #include "erasertool.h"
 #include "eyedroppertool.h"
+#include "gaussiangradient.h"
 #include "handtool.h"
 #include "layer.h"
 #include "layerbitmap.h"
@@ -19,6 +31,7 @@
 #include "layervector.h"
 #include "movetool.h"
 #include "object.h"
+#include "parallel.h"
 #include "penciltool.h"
 #include "pentool.h"
 #include "plaindebug.h"
@@ -28,6 +41,7 @@
 #include "smudgetool.h"
 #include "strokemanager.h"
 #include "tarviksettings.h"
+#include "beziercurve.h"
 #include "vectorimage.h"
 #include "viewscale.h"
 
@@ -145,6 +159,9 @@ void ScribbleArea::switchTool(ToolType type)
 
 void ScribbleArea::setPrevTool()
 {
+    // Back to the hand from the hand: asking for it again would reset the view.
+    if (prevToolType == HAND && activeTool && activeTool->type() == HAND)
+        return;
     setCurrentTool(prevToolType);
     switchTool(prevToolType);
 }
@@ -432,9 +449,13 @@ void ScribbleArea::setView(QTransform view)
     tempView = view * centralView;
     if (!editor->object)
         return;
+    // Handing a layer the view it has would mark all its rasters for drawing.
     for (Layer* layer : qAsConst(editor->object->layers)) {
-        if (layer->type == Layer::VECTOR)
-            static_cast<LayerVector*>(layer)->setView(tempView);
+        if (layer->type != Layer::VECTOR)
+            continue;
+        auto* vectorLayer = static_cast<LayerVector*>(layer);
+        if (vectorLayer->view != tempView)
+            vectorLayer->setView(tempView);
     }
 }
 
@@ -525,7 +546,7 @@ void ScribbleArea::updateFrame(int frame)
     // A frame before every key has no cached picture to drop.
     const int keyFrame = editor->getLastFrameAtFrame(frame);
     if (keyFrame != -1)
-        QPixmapCache::remove(QStringLiteral("frame") + QString::number(keyFrame));
+        QPixmapCache::remove(frameCacheKey(keyFrame));
     useFrameCache = true;
     update();
 }
@@ -788,18 +809,531 @@ void ScribbleArea::deselectAll()
     updateFrame();
 }
 
-// --- Events ----------------------------------------------------------------
+// --- Rendering -------------------------------------------------------------
 
-// Only the background so far; the layers, onion skins and overlays are
-// composed by the renderer.
-void ScribbleArea::paintEvent(QPaintEvent*)
+// One composition: what each band of the picture paints, planned on the GUI
+// thread so that the bands can be painted on worker threads.
+struct ScribbleArea::Composition
+{
+    struct Item
+    {
+        // A bitmap key in canvas units (through the view), or a vector raster
+        // in widget pixels.
+        const BitmapImage* bitmap = nullptr;
+        const QImage* raster = nullptr;
+        LayerVector* vectorLayer = nullptr;
+        int rasterIndex = -1;
+        qreal opacity = 1.0;
+        // Clipped to the background area minus the selection (a pending move).
+        bool outsideSelection = false;
+    };
+
+    QTransform view;
+    QBrush background;
+    QRectF backgroundArea;
+    bool smooth = false;
+    QRegion outsideSelection;
+    std::vector<Item> items;
+    // The moved copy of a pending bitmap selection move.
+    std::vector<std::unique_ptr<BitmapImage>> owned;
+};
+
+namespace {
+
+using Composition = ScribbleArea::Composition;
+
+// Paints the planned composition within `clip` (the painter's logical
+// coordinates are widget pixels).
+void paintComposition(QPainter& painter, const Composition& plan, const QRect& clip)
+{
+    painter.setClipRect(clip);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, plan.smooth);
+    painter.setWorldTransform(plan.view);
+    painter.setWorldMatrixEnabled(true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(plan.background);
+    painter.drawRect(plan.backgroundArea);
+    for (const Composition::Item& item : plan.items) {
+        painter.setOpacity(item.opacity);
+        if (item.raster) {
+            painter.setWorldMatrixEnabled(false);
+            painter.drawImage(QPoint(0, 0), *item.raster);
+        } else if (item.outsideSelection) {
+            painter.save();
+            painter.setWorldMatrixEnabled(true);
+            // Intersected with the band, not replacing it: the rest of the
+            // picture is already composed.
+            painter.setClipRegion(plan.outsideSelection, Qt::IntersectClip);
+            item.bitmap->paintImage(painter);
+            painter.restore();
+        } else {
+            painter.setWorldMatrixEnabled(true);
+            item.bitmap->paintImage(painter);
+        }
+    }
+}
+
+// Paints `area` of the picture in horizontal bands, each on its own thread.
+void composeInto(QImage& picture, const Composition& plan, const QRect& area)
+{
+    // Bands small enough to share the work, large enough to pay for a painter.
+    const int bands = qBound(1, area.height() / 16, parallelThreads());
+    uchar* bits = picture.bits();
+    const int bytesPerLine = picture.bytesPerLine();
+    const int width = picture.width();
+    const int height = picture.height();
+    const QImage::Format format = picture.format();
+    runParallel(bands, [&](int band) {
+        const int top = area.top() + area.height() * band / bands;
+        const int bottom = area.top() + area.height() * (band + 1) / bands;
+        if (bottom <= top)
+            return;
+        QImage rows(bits + top * bytesPerLine, width, bottom - top, bytesPerLine, format);
+        QPainter painter(&rows);
+        // Widget pixels in, the band's rows out.
+        painter.setWindow(0, 0, width, height);
+        painter.setViewport(0, -top, width, height);
+        paintComposition(painter, plan, QRect(area.left(), top, area.width(), bottom - top));
+    });
+}
+
+const int onionRange = 3;
+
+}
+
+QString ScribbleArea::frameCacheKey(int keyFrame)
+{
+    return QStringLiteral("frame") + QString::number(keyFrame);
+}
+
+ScribbleArea::RenderSettings ScribbleArea::renderSettings() const
+{
+    RenderSettings settings;
+    settings.outlines = outlinesEnabled;
+    settings.thinLines = thinLinesEnabled;
+    settings.curveOpacity = curveOpacity;
+    settings.antialiasing = antialiasingEnabled;
+    settings.gradients = gradientsMode;
+    return settings;
+}
+
+void ScribbleArea::planComposition(int frame, Composition& plan)
+{
+    plan.view = tempView;
+    plan.backgroundArea = visibleArea();
+    plan.smooth = tempView.determinant() != 1.0 && antialiasingEnabled;
+    plan.background = backgroundBrush;
+    // Worker threads must not touch the texture's pixmap: paint its image.
+    if (plan.background.style() == Qt::TexturePattern) {
+        QBrush imageBrush(plan.background.textureImage());
+        imageBrush.setTransform(plan.background.transform());
+        plan.background = imageBrush;
+    }
+    Object* object = editor->object;
+    if (!object)
+        return;
+
+    // The rasters were drawn with other switches: draw them again.
+    const RenderSettings settings = renderSettings();
+    if (settings != composedSettings) {
+        for (Layer* layer : qAsConst(object->layers)) {
+            if (layer->type == Layer::VECTOR)
+                static_cast<LayerVector*>(layer)->setModified(true);
+        }
+        composedSettings = settings;
+    }
+
+    Layer* current = editor->getCurrentLayer();
+    const bool cameraCurrent = current && current->type == Layer::CAMERA;
+    const int onionPercent[onionRange + 1] = {100, editor->getOnionLayer1Opacity(),
+                                              editor->getOnionLayer2Opacity(),
+                                              editor->getOnionLayer3Opacity()};
+    QVector<int> offsets;
+    if (onionPrevEnabled)
+        offsets << -1 << -2 << -3;
+    if (onionNextEnabled)
+        offsets << 1 << 2 << 3;
+
+    for (int i = 0; i < object->getLayerCount(); ++i) {
+        Layer* layer = object->getLayer(i);
+        qreal opacity = 1.0;
+        if (i != editor->currentLayer && showAllLayersMode == 1)
+            opacity = 0.4;
+        if (cameraCurrent)
+            opacity = 1.0;
+        if (!layer->visible || (showAllLayersMode == 0 && i != editor->currentLayer))
+            continue;
+
+        if (layer->type == Layer::BITMAP) {
+            auto* bitmapLayer = static_cast<LayerBitmap*>(layer);
+            BitmapImage* key = bitmapLayer->getLastBitmapImageAtFrame(frame, 0);
+            if (!key)
+                continue;
+            for (int offset : qAsConst(offsets)) {
+                const qreal skinOpacity = onionPercent[qAbs(offset)] * opacity / 100.0;
+                BitmapImage* skin = bitmapLayer->getLastBitmapImageAtFrame(frame, offset);
+                if (skin && skinOpacity > 0) {
+                    Composition::Item item;
+                    item.bitmap = skin;
+                    item.opacity = skinOpacity;
+                    plan.items.push_back(item);
+                }
+            }
+            Composition::Item item;
+            item.bitmap = key;
+            item.opacity = opacity;
+            if (i == editor->currentLayer && selectionActive
+                && tempTransformedSelectionRect != selectionRect) {
+                const QRect hole = qt4Rect(selectionRect);
+                plan.outsideSelection = QRegion(plan.backgroundArea.toAlignedRect()) - QRegion(hole);
+                item.outsideSelection = true;
+                plan.items.push_back(item);
+                const bool scaled = tempTransformedSelectionRect.width() != selectionRect.width()
+                                    || tempTransformedSelectionRect.height() != selectionRect.height();
+                auto moved = std::make_unique<BitmapImage>(key->copy(hole));
+                moved->transform(tempTransformedSelectionRect, scaled);
+                item.outsideSelection = false;
+                item.bitmap = moved.get();
+                plan.owned.push_back(std::move(moved));
+            }
+            plan.items.push_back(item);
+        } else if (layer->type == Layer::VECTOR) {
+            auto* vectorLayer = static_cast<LayerVector*>(layer);
+            VectorImage* key = vectorLayer->getLastVectorImageAtFrame(frame, 0);
+            // Only a change of the transformation redraws the raster.
+            if (key && selectionActive && key->selectionTransformation != selectionTransformation)
+                key->setSelectionTransformation(selectionTransformation);
+            const int index = vectorLayer->getLastIndexAtFrame(frame);
+            if (index == -1)
+                continue;
+            auto addRaster = [&](int keyIndex, qreal rasterOpacity) {
+                if (keyIndex < 0 || keyIndex >= vectorLayer->rasterImages.size() || rasterOpacity <= 0)
+                    return;
+                Composition::Item item;
+                item.vectorLayer = vectorLayer;
+                item.rasterIndex = keyIndex;
+                item.opacity = rasterOpacity;
+                plan.items.push_back(item);
+            };
+            for (int offset : qAsConst(offsets))
+                addRaster(index + offset, onionPercent[qAbs(offset)] * opacity / 100.0);
+            addRaster(index, opacity);
+        }
+    }
+
+    // The rasters that changed are drawn at once, each in bands enough to
+    // keep every thread busy.
+    const QSize canvasSize = size();
+    std::vector<std::pair<LayerVector*, int>> stale;
+    for (const Composition::Item& item : plan.items) {
+        if (item.vectorLayer && !item.vectorLayer->rasterIsCurrent(item.rasterIndex, canvasSize))
+            stale.emplace_back(item.vectorLayer, item.rasterIndex);
+    }
+    if (!stale.empty()) {
+        // Outlines and thin lines are hairlines, which Qt antialiases a little
+        // differently in a band: those rasters are drawn whole.
+        const bool hairlines = settings.outlines || settings.thinLines;
+        const int bands = hairlines ? 1
+                                    : qBound(1, (parallelThreads() + int(stale.size()) - 1) / int(stale.size()),
+                                             qMax(1, canvasSize.height() / 64));
+        for (const auto& raster : stale)
+            raster.first->beginRaster(raster.second, canvasSize);
+        runParallel(int(stale.size()) * bands, [&](int job) {
+            const auto& raster = stale[size_t(job / bands)];
+            const int band = job % bands;
+            raster.first->drawRasterRows(raster.second, canvasSize.height() * band / bands,
+                                         canvasSize.height() * (band + 1) / bands, settings.outlines,
+                                         settings.thinLines, settings.curveOpacity,
+                                         settings.antialiasing, settings.gradients);
+        });
+        for (const auto& raster : stale)
+            raster.first->endRaster(raster.second);
+    }
+    for (Composition::Item& item : plan.items) {
+        if (item.vectorLayer)
+            item.raster = item.vectorLayer->rasterImages.at(item.rasterIndex);
+    }
+}
+
+void ScribbleArea::releaseFarRasters(int frame)
+{
+    if (!editor->object)
+        return;
+    // The keys shown now, and one more on each side, so that stepping back
+    // and forth between two keys draws nothing again.
+    const int before = (onionPrevEnabled ? onionRange : 0) + 1;
+    const int after = (onionNextEnabled ? onionRange : 0) + 1;
+    for (Layer* layer : qAsConst(editor->object->layers)) {
+        if (layer->type != Layer::VECTOR)
+            continue;
+        auto* vectorLayer = static_cast<LayerVector*>(layer);
+        const int index = vectorLayer->getLastIndexAtFrame(frame);
+        if (index == -1)
+            vectorLayer->releaseRastersOutside(0, -1);
+        else
+            vectorLayer->releaseRastersOutside(index - before, index + after);
+    }
+}
+
+void ScribbleArea::updateCanvas(int frame, QRect rect)
+{
+    setView();
+    const QSize canvasSize = size();
+    if (canvasSize.isEmpty())
+        return;
+    Composition plan;
+    planComposition(frame, plan);
+
+    // The picture is painted as an image: taken out of the pixmap (which
+    // shares it), painted, and put back, without copying the pixels.
+    QImage picture;
+    if (canvas.size() == canvasSize)
+        picture = canvas.toImage();
+    canvas = QPixmap();
+    QRect area = rect & QRect(QPoint(0, 0), canvasSize);
+    if (picture.size() != canvasSize) {
+        picture = QImage(canvasSize, QImage::Format_RGB32);
+        area = picture.rect();
+    }
+    if (!area.isEmpty())
+        composeInto(picture, plan, area);
+    canvas = QPixmap::fromImage(std::move(picture));
+    releaseFarRasters(frame);
+}
+
+void ScribbleArea::showFramePicture()
+{
+    // Pictures composed with other switches are stale, and so is the view
+    // when a camera moved it since (scrubbing changes no view by itself).
+    if (renderSettings() != composedSettings)
+        QPixmapCache::clear();
+    if (getView() * centralView != tempView)
+        setView();
+
+    const int keyFrame = editor->getLastFrameAtFrame(editor->currentFrame);
+    const QRect whole = rect();
+    // Before every key frame there is no key to cache the picture under.
+    if (keyFrame == -1) {
+        updateCanvas(editor->currentFrame, whole);
+        return;
+    }
+    const QString key = frameCacheKey(keyFrame);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached) && cached.size() == size()
+        && cachedViews.value(keyFrame) == tempView) {
+        canvas = cached;
+        return;
+    }
+    // The whole picture, so that the cached one has nothing left out.
+    updateCanvas(editor->currentFrame, whole);
+    QPixmapCache::insert(key, canvas);
+    cachedViews.insert(keyFrame, tempView);
+}
+
+void ScribbleArea::setGaussianGradient(QGradient& gradient, QColor colour, double opacity, double offset)
+{
+    ::setGaussianGradient(gradient, colour, opacity, offset);
+}
+
+void ScribbleArea::clearBitmapBuffer()
+{
+    bufferImage->clear();
+}
+
+void ScribbleArea::grid()
+{
+    gridPending = true;
+    update();
+}
+
+void ScribbleArea::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
+    const int type = activeTool ? int(activeTool->type()) : -1;
+
+    // Behind a hand drag (or a right-button one) the moved picture uncovers
+    // the background.
+    if (mouseInUse && (type == HAND || !transformationMatrix.isIdentity())) {
+        painter.setWorldMatrixEnabled(true);
+        painter.setWorldTransform(tempView);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(backgroundBrush);
+        painter.drawRect(visibleArea());
+    }
+
+    if (!mouseInUse && useFrameCache)
+        showFramePicture();
+    else if (canvas.size() != size())
+        updateCanvas(editor->currentFrame, rect());
+
+    Layer* layer = editor->getCurrentLayer();
+    if (type == MOVE) {
+        if (!layer)
+            return;
+        if (layer->type == Layer::VECTOR) {
+            if (VectorImage* image = static_cast<LayerVector*>(layer)->getLastVectorImageAtFrame(editor->currentFrame, 0))
+                image->setModified(true);
+        }
+        updateCanvas(editor->currentFrame, event->rect());
+    }
+
+    const QTransform aboutCentre = centralView.inverted() * transformationMatrix * centralView;
     painter.setWorldMatrixEnabled(true);
-    painter.setWorldTransform(tempView);
+    painter.setWorldTransform(aboutCentre);
+    painter.setOpacity(1.0);
+    painter.drawPixmap(0, 0, canvas);
+    if (gridPending) {
+        gridPending = false;
+        painter.drawImage(QPoint(100, 100), QImage(QStringLiteral(":background/grid.jpg")));
+    }
+
+    if (!layer)
+        return;
+
+    if (!editor->playing) {
+        painter.setWorldTransform(tempView);
+        if (layer->type == Layer::VECTOR) {
+            if (VectorImage* image = static_cast<LayerVector*>(layer)->getLastVectorImageAtFrame(editor->currentFrame, 0)) {
+                if (type == SMUDGE || type == HAND)
+                    paintVertexMarkers(painter, image);
+                else if (type == MOVE)
+                    paintHoveredCurves(image);
+            }
+        }
+        painter.setOpacity(1.0);
+        // The buffer holds widget pixels on vector layers, canvas units elsewhere.
+        painter.setWorldMatrixEnabled(layer->type != Layer::VECTOR);
+        bufferImage->paintImage(painter);
+        paintSelectionFrame(painter, layer);
+    }
+    paintCameraFrame(painter, layer);
+    paintBorderAndShadows(painter);
+    event->accept();
+}
+
+void ScribbleArea::paintVertexMarkers(QPainter& painter, VectorImage* image)
+{
+    painter.save();
+    painter.setWorldMatrixEnabled(false);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(Qt::black, 0.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QTransform toWidget = myView * transformationMatrix * centralView;
+    auto marker = [&](QPointF vertex, const QColor& fill) {
+        painter.setBrush(fill);
+        painter.drawRect(QRect((toWidget.map(vertex) - QPointF(3, 3)).toPoint(), QSize(7, 7)));
+    };
+    const QRect widgetArea = rect();
+    for (int curve : qAsConst(vectorSelection.curve)) {
+        if (curve < 0 || curve >= image->curves.size())
+            continue;
+        for (int vertex = -1; vertex < image->getCurveSize(curve); ++vertex) {
+            const QPointF point = image->getVertex(curve, vertex);
+            if (widgetArea.contains(toWidget.map(point).toPoint()))
+                marker(point, QColor(200, 200, 200));
+        }
+    }
+    for (const VertexRef& vertex : qAsConst(vectorSelection.vertex))
+        marker(image->getVertex(vertex), QColor(100, 100, 255));
+    if (!vectorSelection.curve.isEmpty()) {
+        for (const VertexRef& vertex : qAsConst(closestVertices))
+            marker(image->getVertex(vertex), QColor(255, 0, 0));
+    }
+    painter.restore();
+}
+
+void ScribbleArea::paintHoveredCurves(VectorImage* image)
+{
+    bufferImage->clear();
+    const QTransform toWidget = myView * transformationMatrix * centralView;
+    const QPen pen(Qt::black, 0.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    const QBrush brush(QColor(100, 100, 255));
+    for (int number : qAsConst(closestCurves)) {
+        if (number < 0 || number >= image->curves.size())
+            continue;
+        BezierCurve curve = image->curves.at(number);
+        if (curve.isPartlySelected())
+            curve.transform(selectionTransformation);
+        // 1.2 pixels wide on screen, whatever the zoom or mirror.
+        const QPainterPath outline = toWidget.map(curve.getStrokedPath(1.2 / getTempViewScale(), false));
+        bufferImage->drawPath(outline, pen, brush, QPainter::CompositionMode_SourceOver, antialiasingEnabled);
+    }
+}
+
+void ScribbleArea::paintSelectionFrame(QPainter& painter, const Layer* layer)
+{
+    if (!selectionActive || !tempTransformedSelectionRect.isValid())
+        return;
+    painter.setWorldMatrixEnabled(false);
+    painter.setOpacity(1.0);
+    const QTransform toWidget = myView * transformationMatrix * centralView;
+    const QPolygon corners = toWidget.mapToPolygon(qt4Rect(tempTransformedSelectionRect.normalized()));
+    const bool vector = layer->type == Layer::VECTOR;
+    if (vector) {
+        painter.setBrush(QColor(0, 0, 0, 20));
+        painter.setPen(QPen(Qt::gray, 1));
+    } else {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
+    }
+    painter.drawPolygon(corners, Qt::OddEvenFill);
+    if (vector && activeTool && activeTool->type() == SELECT)
+        return;
+    painter.setPen(QPen(Qt::black, 1, Qt::SolidLine));
+    painter.setBrush(Qt::gray);
+    for (int i = 0; i < 4 && i < corners.size(); ++i)
+        painter.drawRect(QRect(corners.at(i).x() - 3, corners.at(i).y() - 3, 6, 6));
+}
+
+void ScribbleArea::paintCameraFrame(QPainter& painter, const Layer* layer)
+{
+    if (layer->type != Layer::CAMERA)
+        return;
+    const int w = width();
+    const int h = height();
+    const QRect view = static_cast<const LayerCamera*>(layer)->getViewRect().translated(w / 2, h / 2);
+    const int vw = view.width();
+    const int vh = view.height();
+    painter.setWorldMatrixEnabled(false);
+    painter.setOpacity(1.0);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(backgroundBrush);
-    painter.drawRect(visibleArea());
+    painter.setBrush(QColor(0, 0, 0, 160));
+    const QRect bands[] = {QRect(0, 0, w, (h - vh) / 2), QRect(0, view.bottom(), w, (h - vh) / 2),
+                           QRect(0, view.top(), (w - vw) / 2, vh - 1),
+                           QRect((w + vw) / 2, view.top(), (w - vw) / 2, vh - 1)};
+    // A view larger than the widget leaves no band on that side.
+    for (const QRect& band : bands) {
+        if (band.width() > 0 && band.height() > 0)
+            painter.drawRect(band);
+    }
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(view);
+}
+
+void ScribbleArea::paintBorderAndShadows(QPainter& painter)
+{
+    const int w = width();
+    const int h = height();
+    painter.setWorldMatrixEnabled(false);
+    painter.setOpacity(1.0);
+    painter.setPen(QPen(Qt::gray, 2.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRect(0, 0, w, h));
+
+    const bool handInUse = activeTool && activeTool->type() == HAND;
+    if (!shadowsEnabled || editor->playing || (mouseInUse && !handInUse))
+        return;
+    painter.setPen(Qt::NoPen);
+    auto shadow = [&](QPointF from, QPointF to, QRect band) {
+        QLinearGradient gradient(from, to);
+        setGaussianGradient(gradient, Qt::black, 0.15, 0.0);
+        painter.setBrush(gradient);
+        painter.drawRect(band);
+    };
+    shadow(QPointF(0, 0), QPointF(0, 12), QRect(0, 0, w, 12));
+    shadow(QPointF(0, 0), QPointF(12, 0), QRect(0, 0, 12, h));
+    shadow(QPointF(0, h), QPointF(0, h - 8), QRect(0, h - 8, w, h));
+    shadow(QPointF(w, 0), QPointF(w - 8, 0), QRect(w - 8, 0, w, h));
 }
 
 // recentre() also refreshes every frame.
@@ -808,4 +1342,342 @@ void ScribbleArea::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     canvas = QPixmap(size());
     recentre();
+}
+
+// --- Input -------------------------------------------------------------------
+
+void ScribbleArea::installTool(BaseTool* tool)
+{
+    BaseTool* replaced = toolHash.value(tool->type(), nullptr);
+    toolHash.insert(tool->type(), tool);
+    tool->initialize(editor, this);
+    if (replaced && activeTool == replaced)
+        activeTool = tool;
+    delete replaced;
+}
+
+BaseTool* ScribbleArea::pointerTool(bool rightButton) const
+{
+    return rightButton ? getTool(HAND) : activeTool;
+}
+
+bool ScribbleArea::refuseHiddenLayer(Qt::MouseButton button, bool warn)
+{
+    Layer* layer = editor->getCurrentLayer();
+    if (!layer || layer->visible || activeTool->type() == HAND || button == Qt::RightButton)
+        return false;
+    if (warn)
+        QMessageBox::warning(this, tr("Warning"),
+                             tr("You are drawing on a hidden layer! Please select another layer "
+                                "(or make the current layer visible)."),
+                             QMessageBox::Ok);
+    return true;
+}
+
+void ScribbleArea::setTransformationMatrix(QTransform matrix)
+{
+    transformationMatrix = matrix;
+    update();
+    setAllDirty();
+}
+
+void ScribbleArea::applyTransformationMatrix()
+{
+    Layer* layer = editor->getCurrentLayer();
+    if (!layer)
+        return;
+    clearBitmapBuffer();
+    if (layer->type == Layer::CAMERA) {
+        auto* camera = static_cast<LayerCamera*>(layer);
+        const int frame = editor->currentFrame;
+        camera->loadImageAtFrame(frame, camera->getViewAtFrame(frame) * transformationMatrix);
+    } else {
+        myView = myView * transformationMatrix;
+    }
+    transformationMatrix.reset();
+    updateAllVectorLayers();
+    setAllDirty();
+}
+
+void ScribbleArea::mousePressEvent(QMouseEvent* event)
+{
+    if (!activeTool)
+        return;
+    mouseInUse = true;
+    pressRefused = false;
+    strokeManager->mousePressEvent(event);
+
+    if (!strokeManager->isTabletInUse()) {
+        strokeManager->setPressure(1.0f);
+        activeTool->adjustPressureSensitiveProperties(1.0, true);
+        if (event->buttons() & Qt::MiddleButton) {
+            prevToolType = activeTool->type();
+            // Asking for the hand while it is current would reset the view.
+            if (prevToolType != HAND)
+                emit handOn();
+        }
+    }
+    if (event->button() != Qt::NoButton) {
+        lastPressPixel = strokeManager->getLastPressPixel();
+        lastPressPoint = pixelToPoint(lastPressPixel);
+    }
+
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (modifiers == Qt::ShiftModifier && activeTool->properties.width > -1) {
+        plainDebug() << QStringLiteral("adjusting tool width from ") + QString::number(activeTool->properties.width);
+        propertyDragActive = true;
+        propertyDragKind = 0;
+        propertyDragStart = activeTool->properties.width;
+        return;
+    }
+    if (modifiers == Qt::ControlModifier && activeTool->properties.feather > -1) {
+        plainDebug() << QStringLiteral("adjusting tool feather from ") + QString::number(activeTool->properties.feather);
+        propertyDragActive = true;
+        propertyDragKind = 1;
+        propertyDragStart = activeTool->properties.feather;
+        return;
+    }
+    propertyDragActive = false;
+    if (!areLayersSane())
+        return;
+    if (refuseHiddenLayer(event->button(), true)) {
+        mouseInUse = false;
+        pressRefused = true;
+        return;
+    }
+
+    currentPoint = pixelToPoint(currentPixel);
+    if (event->buttons() & (Qt::LeftButton | Qt::RightButton))
+        dragOffset = currentPoint - lastPressPoint;
+    pointerTool(event->button() == Qt::RightButton)->mousePressEvent(event);
+}
+
+void ScribbleArea::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!activeTool || !areLayersSane())
+        return;
+    // The drag of a refused press reaches nothing; hovering afterwards does.
+    if (pressRefused && event->buttons() != Qt::NoButton)
+        return;
+    strokeManager->mouseMoveEvent(event);
+    currentPixel = strokeManager->getCurrentPixel();
+    currentPoint = pixelToPoint(currentPixel);
+
+    if (event->buttons() & (Qt::LeftButton | Qt::RightButton)) {
+        dragOffset = currentPoint - lastPressPoint;
+        if (propertyDragActive) {
+            // (sqrt(start) + dx / 10)^2, held to 0.2 .. 200.
+            const qreal v = qMax(0.0, std::sqrt(100.0 * propertyDragStart) + dragOffset.x());
+            const qreal value = qBound(0.2, v * v / 100.0, 200.0);
+            if (propertyDragKind == 0)
+                editor->setWidth(value); // PENDING applyWidth (issue 16)
+            else
+                editor->setFeather(value); // PENDING applyFeather (issue 16)
+            return;
+        }
+    }
+    pointerTool(event->buttons() == Qt::RightButton)->mouseMoveEvent(event);
+}
+
+void ScribbleArea::mouseReleaseEvent(QMouseEvent* event)
+{
+    mouseInUse = false;
+    if (pressRefused) {
+        pressRefused = false;
+        return;
+    }
+    if (!activeTool || propertyDragActive || !areLayersSane())
+        return;
+    strokeManager->mouseReleaseEvent(event);
+    pointerTool(event->button() == Qt::RightButton)->mouseReleaseEvent(event);
+}
+
+void ScribbleArea::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (!activeTool)
+        return;
+    // A double click is a second press: it must not draw where the press
+    // was refused, and neither must the release after it.
+    if (refuseHiddenLayer(event->button(), false)) {
+        pressRefused = true;
+        return;
+    }
+    activeTool->mouseDoubleClickEvent(event);
+}
+
+void ScribbleArea::wheelEvent(QWheelEvent* event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        event->ignore();
+        return;
+    }
+    if (event->angleDelta().y() > 0)
+        zoom();
+    else
+        zoom1();
+    event->accept();
+}
+
+void ScribbleArea::tabletEvent(QTabletEvent* event)
+{
+    strokeManager->tabletEvent(event);
+    if (activeTool)
+        activeTool->adjustPressureSensitiveProperties(strokeManager->getPressure(),
+                                                      event->pointerType() == QTabletEvent::Cursor);
+    if (event->pointerType() == QTabletEvent::Eraser) {
+        if (tabletEraserPrevTool == -1 && activeTool) {
+            tabletEraserPrevTool = activeTool->type();
+            emit eraserOn();
+        }
+    } else if (tabletEraserPrevTool != -1) {
+        if (tabletEraserPrevTool == PEN)
+            emit penOn();
+        else
+            emit pencilOn();
+        tabletEraserPrevTool = -1;
+    }
+    // Qt then delivers the matching mouse event, which the handlers route.
+    event->ignore();
+}
+
+bool ScribbleArea::event(QEvent* event)
+{
+    // A selection or a line in the making needs Return and Escape to end:
+    // no shortcut takes them from the canvas meanwhile.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool pending = selectionActive || (activeTool && activeTool->expectsKeys());
+        if (pending && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void ScribbleArea::keyPressEvent(QKeyEvent* event)
+{
+    if (activeTool && activeTool->keyPressEvent(event))
+        return;
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if ((modifiers & Qt::ShiftModifier) && (modifiers & Qt::ControlModifier)) {
+        // Entered once; the keys pressed while it lasts change nothing more.
+        if (!quickEraserActive && activeTool) {
+            const qreal width = activeTool->properties.width;
+            const qreal feather = activeTool->properties.feather;
+            quickEraserActive = true;
+            quickEraserPrevTool = activeTool->type();
+            quickEraserPrevWidth = getTool(ERASER)->properties.width;
+            setCurrentTool(ERASER);
+            setWidth(width + (200 - width) / 52);
+            setFeather(feather);
+            plainDebug() << "ctrl-shift";
+        }
+        return;
+    }
+
+    auto nudge = [this](qreal dx, qreal dy) {
+        tempTransformedSelectionRect.translate(dx, dy);
+        transformedSelectionRect = tempTransformedSelectionRect;
+        calculateSelectionTransformation();
+        update();
+    };
+    switch (event->key()) {
+    case Qt::Key_Right:
+        if (selectionActive) {
+            nudge(1, 0);
+        } else {
+            editor->scrubForward();
+            event->ignore();
+        }
+        break;
+    case Qt::Key_Left:
+        if (selectionActive) {
+            nudge(-1, 0);
+        } else {
+            editor->scrubBackward();
+            event->ignore();
+        }
+        break;
+    case Qt::Key_Up:
+        if (selectionActive) {
+            nudge(0, -1);
+        } else {
+            editor->previousLayer();
+            event->ignore();
+        }
+        break;
+    case Qt::Key_Down:
+        if (selectionActive) {
+            nudge(0, 1);
+        } else {
+            editor->nextLayer();
+            event->ignore();
+        }
+        break;
+    case Qt::Key_Return:
+        if (selectionActive) {
+            paintTransformedSelection();
+            deselectAll();
+        } else {
+            event->ignore();
+        }
+        break;
+    case Qt::Key_Escape:
+        if (selectionActive)
+            escape();
+        break;
+    case Qt::Key_Backspace:
+        if (selectionActive)
+            deleteSelection();
+        break;
+    case Qt::Key_F1:
+        outlinesEnabled = true;
+        emit outlinesChanged(true);
+        gradientsMode = 0;
+        updateAllVectorLayersAtCurrentFrame();
+        break;
+    case Qt::Key_F2:
+        gradientsMode = 1;
+        updateAllVectorLayersAtCurrentFrame();
+        break;
+    case Qt::Key_F3:
+        gradientsMode = 2;
+        updateAllVectorLayersAtCurrentFrame();
+        break;
+    default:
+        event->ignore();
+    }
+}
+
+void ScribbleArea::endQuickEraser()
+{
+    // The eraser gets its own width back, kept as it was before.
+    getTool(ERASER)->properties.width = quickEraserPrevWidth;
+    QSettings settings(QStringLiteral("Tarvik"), QStringLiteral("Tarvik"));
+    settings.setValue(QStringLiteral("eraserWidth"), quickEraserPrevWidth);
+    quickEraserActive = false;
+    setCurrentTool(quickEraserPrevTool);
+}
+
+void ScribbleArea::keyReleaseEvent(QKeyEvent* event)
+{
+    // A held key repeats its release too; only the real one ends it.
+    if (quickEraserActive && !event->isAutoRepeat())
+        endQuickEraser();
+    switch (event->key()) {
+    case Qt::Key_F1:
+        outlinesEnabled = false;
+        emit outlinesChanged(false);
+        setGradients(-1);
+        updateAllVectorLayersAtCurrentFrame();
+        break;
+    case Qt::Key_F2:
+    case Qt::Key_F3:
+        setGradients(-1);
+        updateAllVectorLayersAtCurrentFrame();
+        break;
+    default:
+        event->ignore();
+    }
 }

@@ -18,7 +18,14 @@
 class BaseTool;
 class BitmapImage;
 class Editor;
+class Layer;
+class QGradient;
+class QKeyEvent;
+class QMouseEvent;
+class QTabletEvent;
+class QWheelEvent;
 class StrokeManager;
+class VectorImage;
 
 // The drawing canvas. It owns the eleven tools, the pointer sampler and the
 // stroke buffer, keeps the selection and the view matrices, and holds the
@@ -91,6 +98,34 @@ public:
     bool areLayersSane() const;
     bool isLayerPaintable() const;
 
+    // The hand tool's pending view change during a drag, shown about the
+    // widget centre on top of the view; applyTransformationMatrix() folds it
+    // into the camera key or the user view.
+    void setTransformationMatrix(QTransform matrix);
+    void applyTransformationMatrix();
+    QTransform getTransformationMatrix() const { return transformationMatrix; }
+
+    // --- Rendering -------------------------------------------------------
+    // Composes `frame` (background, layers, onion skins, pending bitmap move)
+    // into the picture within `rect` (widget pixels). The caller drops the
+    // cached picture of the key first when the result is to be kept.
+    void updateCanvas(int frame, QRect rect);
+    // The composed picture, widget pixels.
+    QPixmap getCanvas() const { return canvas; }
+    // The stroke buffer's gradient for dabs and the edge shadows.
+    void setGaussianGradient(QGradient& gradient, QColor colour, double opacity, double offset);
+    void clearBitmapBuffer();
+    BitmapImage* getBufferImage() const { return bufferImage; }
+
+    // --- Input -----------------------------------------------------------
+    bool isMouseInUse() const { return mouseInUse; }
+    bool isPropertyDragActive() const { return propertyDragActive; }
+    bool isQuickEraserActive() const { return quickEraserActive; }
+    // Puts `tool` in the place of the canvas's tool of its kind, which is
+    // deleted, and initialises it; the canvas owns it and a current tool of
+    // that kind is replaced too. Tests record the routing through it.
+    void installTool(BaseTool* tool);
+
     // --- Refresh ---------------------------------------------------------
     void updateFrame();
     void updateFrame(int frame);
@@ -105,6 +140,11 @@ public:
     void displaySelectionProperties();
 
     static QBrush getBackgroundBrush(QString name);
+    // The plan of one composition, made on the GUI thread and painted in
+    // bands on worker threads.
+    struct Composition;
+    // The frame picture cache's key for the key frame shown at `keyFrame`.
+    static QString frameCacheKey(int keyFrame);
 
     // Members the Editor, the undo records and the tools read and write.
     bool selectionActive = false;
@@ -191,11 +231,60 @@ public slots:
     void selectAll();
     void deselectAll();
 
+    // The grid picture over the canvas, at the next paint.
+    void grid();
+
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void tabletEvent(QTabletEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+    // --- Rendering ----------------------------------------------------------
+    // What the vector rasters and the pictures depend on besides the view,
+    // the size and the frames themselves.
+    struct RenderSettings
+    {
+        bool outlines = false;
+        bool thinLines = false;
+        double curveOpacity = 1.0;
+        bool antialiasing = true;
+        int gradients = 2;
+        bool operator==(const RenderSettings& o) const
+        {
+            return outlines == o.outlines && thinLines == o.thinLines && curveOpacity == o.curveOpacity
+                   && antialiasing == o.antialiasing && gradients == o.gradients;
+        }
+        bool operator!=(const RenderSettings& o) const { return !(*this == o); }
+    };
+    RenderSettings renderSettings() const;
+    // Plans the composition of `frame` and draws the vector rasters it needs.
+    void planComposition(int frame, Composition& plan);
+    // Frees the vector rasters of keys too far from `frame` to be shown soon.
+    void releaseFarRasters(int frame);
+    // Paint step 3: the picture from the cache, or composed and cached.
+    void showFramePicture();
+    void paintVertexMarkers(QPainter& painter, VectorImage* image);
+    void paintHoveredCurves(VectorImage* image);
+    void paintSelectionFrame(QPainter& painter, const Layer* layer);
+    void paintCameraFrame(QPainter& painter, const Layer* layer);
+    void paintBorderAndShadows(QPainter& painter);
+
+    // --- Input --------------------------------------------------------------
+    // The tool that gets a pointer event: the hand for the right button.
+    BaseTool* pointerTool(bool rightButton) const;
+    // Drawing on a hidden layer is refused with a warning; true when refused.
+    bool refuseHiddenLayer(Qt::MouseButton button, bool warn);
+    void endQuickEraser();
+
     // The widget area with a margin of 2 pixels, in document units: what the
     // background covers.
     QRectF visibleArea() const;
@@ -240,6 +329,18 @@ private:
     QTransform centralView;
     QTransform transformationMatrix;
     QPixmap canvas;
+
+    // The settings the vector rasters were last drawn with.
+    RenderSettings composedSettings;
+    // The full view each cached picture was composed through, by key frame:
+    // a camera moves the view between frames that share a key frame.
+    QHash<int, QTransform> cachedViews;
+    // A press refused on a hidden layer: its moves and release are dropped.
+    bool pressRefused = false;
+    // The eraser's width before the quick eraser raised it.
+    double quickEraserPrevWidth = 0;
+    // grid() asked for the grid picture at the next paint.
+    bool gridPending = false;
 };
 
 #endif

@@ -99,14 +99,83 @@ void LayerVector::removeColour(int index)
         vectorImage->removeColour(index);
 }
 
+bool LayerVector::rasterIsCurrent(int index, QSize size) const
+{
+    if (index < 0 || index >= rasterImages.size())
+        return false;
+    return !vectorImages.at(index)->isModified() && rasterImages.at(index)->size() == size;
+}
+
+namespace {
+
+// What a key holds before its raster is first drawn: of no canvas's size, so
+// the next request draws it.
+QImage* placeholderRaster()
+{
+    auto* raster = new QImage(2, 2, QImage::Format_ARGB32_Premultiplied);
+    raster->fill(Qt::transparent);
+    return raster;
+}
+
+}
+
+void LayerVector::releaseRastersOutside(int first, int last)
+{
+    for (int i = 0; i < rasterImages.size(); ++i) {
+        if ((i >= first && i <= last) || rasterImages.at(i)->width() <= 2)
+            continue;
+        delete rasterImages.at(i);
+        rasterImages[i] = placeholderRaster();
+    }
+}
+
+void LayerVector::beginRaster(int index, QSize size)
+{
+    QImage*& raster = rasterImages[index];
+    if (raster->size() != size) {
+        delete raster;
+        raster = new QImage(size, QImage::Format_ARGB32_Premultiplied);
+    }
+    // Owned alone from here on, so the bands write into these very pixels.
+    raster->bits();
+}
+
+void LayerVector::drawRasterRows(int index, int top, int bottom, bool simplified,
+                                 bool showThinLines, qreal curveOpacity, bool antialiasing,
+                                 int gradients) const
+{
+    const QImage* raster = rasterImages.at(index);
+    if (raster->isNull() || bottom <= top)
+        return;
+    // beginRaster() made the pixels the raster's own: writing them through
+    // the band changes nothing else.
+    uchar* bits = const_cast<uchar*>(raster->constBits()) + top * raster->bytesPerLine();
+    QImage rows(bits, raster->width(), bottom - top, raster->bytesPerLine(), raster->format());
+    // Painting rebuilds the areas' outlines: each band paints its own copy.
+    VectorImage frame(*vectorImages.at(index));
+    frame.outputImage(&rows, rows.size(), view * QTransform::fromTranslate(0, -top), simplified,
+                      showThinLines, curveOpacity, antialiasing, gradients);
+}
+
+void LayerVector::endRaster(int index)
+{
+    vectorImages.at(index)->setModified(false);
+}
+
+qint64 LayerVector::rasterBytes() const
+{
+    qint64 bytes = 0;
+    for (const QImage* raster : rasterImages)
+        bytes += raster->sizeInBytes();
+    return bytes;
+}
+
 bool LayerVector::addImageAtFrame(int frame)
 {
     if (getIndexAtFrame(frame) != -1)
         return false;
     vectorImages.append(new VectorImage(object));
-    auto* raster = new QImage(2, 2, QImage::Format_ARGB32_Premultiplied);
-    raster->fill(Qt::transparent);
-    rasterImages.append(raster);
+    rasterImages.append(placeholderRaster());
     appendKey(frame);
     emit imageAdded(frame);
     return true;

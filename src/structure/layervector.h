@@ -36,6 +36,26 @@ public:
     QImage* getLastImageAtFrame(int frame, int offset, QSize size, bool simplified,
                                 bool showThinLines, qreal curveOpacity, bool antialiasing,
                                 int gradients);
+    // The rasters are the canvas's cache.
+    // True when key `index`'s raster is drawn for `size` and its frame is
+    // unchanged since (false outside the keys).
+    bool rasterIsCurrent(int index, QSize size) const;
+    // Frees the rasters of the keys outside first..last (index range), which
+    // are drawn again when next asked for.
+    void releaseRastersOutside(int first, int last);
+    // Bytes held by the rasters.
+    qint64 rasterBytes() const;
+    // Draws key `index`'s raster for `size` in horizontal bands, on several
+    // threads at once: beginRaster() on the calling thread, then
+    // drawRasterRows() for each band (on any thread, bands of one key and of
+    // distinct keys together), then endRaster(). Nothing else may use the
+    // layer meanwhile. The result is the raster getImageAtIndex() draws, but
+    // for hairlines (outlines, thin lines, strokes under a pixel wide), which
+    // Qt antialiases slightly differently where a band ends.
+    void beginRaster(int index, QSize size);
+    void drawRasterRows(int index, int top, int bottom, bool simplified, bool showThinLines,
+                        qreal curveOpacity, bool antialiasing, int gradients) const;
+    void endRaster(int index);
     void loadImageAtFrame(QString path, int frame);
 
     void setView(QTransform view);

@@ -22,28 +22,11 @@ class TestScribbleArea : public QObject
 {
     Q_OBJECT
 
-    struct Host
+    struct Host : guitest::CanvasHost
     {
-        Host()
-        {
-            editor.setObject(guitest::newDocument());
-            editor.resetUI();
-        }
-        ScribbleArea* canvas() const { return editor.getScribbleArea(); }
-        LayerBitmap* bitmap() const { return static_cast<LayerBitmap*>(editor.object->getLayer(0)); }
-        LayerVector* vector() const { return static_cast<LayerVector*>(editor.object->getLayer(1)); }
         BitmapImage* bitmapKey() const { return bitmap()->getBitmapImageAtFrame(1); }
         VectorImage* vectorKey() const { return vector()->getVectorImageAtFrame(1); }
         Properties tool(ToolType type) const { return canvas()->getTool(type)->properties; }
-        // Shown offscreen at a known size, so that the view is centred.
-        void show(int width = 400, int height = 300)
-        {
-            editor.resize(width, height);
-            editor.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&editor));
-            QTRY_COMPARE(canvas()->size(), QSize(width, height));
-        }
-        Editor editor{nullptr};
     };
 
     static QVariant stored(const QString& key)

@@ -41,6 +41,10 @@ public:
     virtual void mouseDoubleClickEvent(QMouseEvent* event);
     // True when the tool used the key.
     virtual bool keyPressEvent(QKeyEvent* event);
+    // True while the tool waits for a key to finish what it started (a line
+    // being built ends with Return): the canvas then takes Return and Escape
+    // before any shortcut does.
+    virtual bool expectsKeys() const { return false; }
     virtual void adjustPressureSensitiveProperties(qreal pressure, bool mouseDevice);
     // Drops any transient state; called on every tool when the selection is cleared.
     virtual void clear();

@@ -356,6 +356,16 @@ void Editor::toggleMirrorV()
     scribbleArea->toggleMirrorV();
 }
 
+void Editor::gridview()
+{
+    resetView();
+    scribbleArea->grid();
+    // The answer is not used yet.
+    QMessageBox question;
+    question.setText(QStringLiteral("Would you like to add a camera layer?"));
+    question.exec();
+}
+
 void Editor::resetMirror()
 {
     if (object)

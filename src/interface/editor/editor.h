@@ -155,6 +155,8 @@ public slots:
     void rotatecw();
     void rotateacw();
     void resetView();
+    // The view reset and the grid picture shown over the canvas.
+    void gridview();
     void toggleMirror();
     void toggleMirrorV();
     void resetMirror();
