@@ -1470,9 +1470,9 @@ void ScribbleArea::mouseMoveEvent(QMouseEvent* event)
             const qreal v = qMax(0.0, std::sqrt(100.0 * propertyDragStart) + dragOffset.x());
             const qreal value = qBound(0.2, v * v / 100.0, 200.0);
             if (propertyDragKind == 0)
-                editor->setWidth(value); // PENDING applyWidth (issue 16)
+                editor->applyWidth(value);
             else
-                editor->setFeather(value); // PENDING applyFeather (issue 16)
+                editor->applyFeather(value);
             return;
         }
     }

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "basetool.h"
+#include "beziercurve.h"
 #include "bitmapimage.h"
 #include "editor.h"
 #include "guitestutil.h"
@@ -19,6 +20,7 @@
 #include "penciltool.h"
 #include "scribblearea.h"
 #include "strokemanager.h"
+#include "vectorimage.h"
 
 namespace {
 
@@ -431,6 +433,24 @@ private slots:
                                            [](const QString& e) { return e.startsWith("Pencil press"); });
         if (tool == PENCIL)
             QCOMPARE(pencilSaw, !drag);
+    }
+
+    // On a vector layer the dragged width reaches the selected curves too.
+    void widthDragOnASelection()
+    {
+        Host host;
+        host.show();
+        host.editor.setCurrentLayer(1);
+        VectorImage* frame = host.vector()->getVectorImageAtFrame(1);
+        BezierCurve curve(QList<QPointF>{QPointF(0, 0), QPointF(20, 0), QPointF(40, 0)});
+        curve.setWidth(2);
+        frame->addCurve(curve, 1.0);
+        frame->setSelected(0, true);
+        host.press(QPointF(100, 100), Qt::LeftButton, Qt::ShiftModifier);
+        host.mouse(QEvent::MouseMove, QPointF(110, 100), Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+        host.release(QPointF(110, 100));
+        QVERIFY(near(host.width(PENCIL), 4.0));
+        QVERIFY(near(frame->curves.at(0).getWidth(), 4.0));
     }
 
     // A tool without a width takes a Shift press as a plain press.

@@ -376,6 +376,33 @@ private slots:
         QCOMPARE(at(host.screen(), 209, 159), QColor(Qt::white));
     }
 
+    // The move tool's hovered curve is outlined 1.2 pixels to each side on
+    // screen whatever the zoom: the width is divided by the view's scale,
+    // not by its determinant (at zoom 4 that gave a quarter of it).
+    void hoveredCurveOutline()
+    {
+        Host host;
+        host.editor.setCurrentLayer(1);
+        BezierCurve curve(QList<QPointF>{QPointF(-20, 0), QPointF(0, 0), QPointF(20, 0)});
+        curve.setWidth(1);
+        host.vector()->getVectorImageAtFrame(1)->addCurve(curve, 1.0);
+        ScribbleArea* canvas = host.canvas();
+        canvas->setCurrentTool(MOVE);
+        canvas->setMyView(QTransform::fromScale(4, 4));
+        canvas->updateAllFrames();
+        canvas->closestCurves << 0;
+        canvas->repaint();
+        const BitmapImage* buffer = canvas->getBufferImage();
+        QVERIFY(buffer->width() > 0);
+        // Coverage across the outline at the middle of the curve (pixel
+        // column 200, widget pixels): 2.4 of fill and the half-pixel pen.
+        const int x = 200 - buffer->left();
+        double coverage = 0;
+        for (int y = 0; y < buffer->height(); ++y)
+            coverage += qAlpha(buffer->image->pixel(x, y)) / 255.0;
+        QVERIFY2(coverage > 2.6 && coverage < 3.2, qPrintable(QString::number(coverage)));
+    }
+
     // grid() shows the grid picture once, from the paint event.
     void gridOverlay()
     {
