@@ -4,8 +4,9 @@
 //
 // - WarmRepaint: a repaint with nothing changed (the cached picture, the
 //   overlays, the border and shadows, the flush).
-// - ScrubNextKey: one key on, composed once (one new vector raster per layer,
-//   the others reused) and shown.
+// - ScrubNextKey: one key on, composed once and shown: with idle time before
+//   it (the rasters it needs drawn ahead), or right after the last step (one
+//   new vector raster per layer drawn in it, the others reused).
 // - ColdFirstPaint: the same frame with every cache empty.
 // - StrokeUpdate64: a 64 x 64 repaint during a stroke (the picture is not
 //   recomposed); Recompose64: what a stroke commit adds (the picture
@@ -136,17 +137,25 @@ void BM_WarmRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_WarmRepaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// Argument 1: the program idles between steps (as between a held key's
+// repeats), when the canvas draws the rasters a next step needs; 0: the steps
+// follow each other at once, each drawing one new raster per vector layer.
 void BM_ScrubNextKey(benchmark::State& state)
 {
     Scene& s = scene();
+    const bool idle = state.range(0) != 0;
     int frame = 10;
     s.scrubTo(frame);
     Percentiles percentiles;
     for (auto _ : state) {
-        if (frame >= kKeys - 10) {
+        if (frame >= kKeys - 10 || idle) {
             state.PauseTiming();
-            frame = 10;
-            s.scrubTo(frame);
+            if (frame >= kKeys - 10) {
+                frame = 10;
+                s.scrubTo(frame);
+            }
+            if (idle)
+                QCoreApplication::processEvents();
             state.ResumeTiming();
         }
         ++frame;
@@ -157,7 +166,7 @@ void BM_ScrubNextKey(benchmark::State& state)
     percentiles.report(state);
     reportSize(state);
 }
-BENCHMARK(BM_ScrubNextKey)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ScrubNextKey)->Arg(1)->Arg(0)->ArgNames({"idle"})->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 void BM_ColdFirstPaint(benchmark::State& state)
 {
@@ -228,20 +237,29 @@ BENCHMARK(BM_Recompose64)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 void BM_CacheMemory(benchmark::State& state)
 {
     Scene& s = scene();
+    auto rasterBytes = [&] {
+        qint64 bytes = 0;
+        for (LayerVector* layer : s.vectorLayers())
+            bytes += layer->rasterBytes();
+        return bytes;
+    };
+    qint64 most = 0;
     for (auto _ : state) {
-        for (int frame = 1; frame <= kKeys; ++frame)
+        for (int frame = 1; frame <= kKeys; ++frame) {
             s.scrubTo(frame);
+            // Idle after each step: the rasters drawn ahead count too.
+            QCoreApplication::processEvents();
+            most = qMax(most, rasterBytes());
+        }
     }
-    qint64 rasterBytes = 0;
-    for (LayerVector* layer : s.vectorLayers())
-        rasterBytes += layer->rasterBytes();
     int pictures = 0;
     for (int frame = 1; frame <= kKeys; ++frame) {
         QPixmap picture;
         pictures += QPixmapCache::find(ScribbleArea::frameCacheKey(frame), &picture) ? 1 : 0;
     }
     const double frameMB = kCanvasSize.width() * kCanvasSize.height() * 4 / 1048576.0;
-    state.counters["rasters_MB"] = rasterBytes / 1048576.0;
+    state.counters["rasters_most_MB"] = most / 1048576.0;
+    state.counters["rasters_end_MB"] = rasterBytes() / 1048576.0;
     state.counters["pictures_MB"] = pictures * frameMB;
     state.counters["pictureLimit_MB"] = QPixmapCache::cacheLimit() / 1024.0;
     state.counters["unbounded_rasters_MB"] = kLayerPairs * kKeys * frameMB;

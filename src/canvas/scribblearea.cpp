@@ -9,6 +9,7 @@
 #include <QResizeEvent>
 #include <QSettings>
 #include <QTabletEvent>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -876,8 +877,9 @@ void paintComposition(QPainter& painter, const Composition& plan, const QRect& c
 // Paints `area` of the picture in horizontal bands, each on its own thread.
 void composeInto(QImage& picture, const Composition& plan, const QRect& area)
 {
-    // Bands small enough to share the work, large enough to pay for a painter.
-    const int bands = qBound(1, area.height() / 16, parallelThreads());
+    // Bands small enough to share the work, large enough to pay for waking a
+    // thread: a small area is painted here alone.
+    const int bands = area.height() * area.width() < 256 * 256 ? 1 : qBound(1, area.height() / 32, parallelThreads());
     uchar* bits = picture.bits();
     const int bytesPerLine = picture.bytesPerLine();
     const int width = picture.width();
@@ -1021,58 +1023,96 @@ void ScribbleArea::planComposition(int frame, Composition& plan)
         }
     }
 
-    // The rasters that changed are drawn at once, each in bands enough to
-    // keep every thread busy.
-    const QSize canvasSize = size();
-    std::vector<std::pair<LayerVector*, int>> stale;
+    QVector<QPair<LayerVector*, int>> stale;
     for (const Composition::Item& item : plan.items) {
-        if (item.vectorLayer && !item.vectorLayer->rasterIsCurrent(item.rasterIndex, canvasSize))
-            stale.emplace_back(item.vectorLayer, item.rasterIndex);
+        if (item.vectorLayer && !item.vectorLayer->rasterIsCurrent(item.rasterIndex, size()))
+            stale.append(qMakePair(item.vectorLayer, item.rasterIndex));
     }
-    if (!stale.empty()) {
-        // Outlines and thin lines are hairlines, which Qt antialiases a little
-        // differently in a band: those rasters are drawn whole.
-        const bool hairlines = settings.outlines || settings.thinLines;
-        const int bands = hairlines ? 1
-                                    : qBound(1, (parallelThreads() + int(stale.size()) - 1) / int(stale.size()),
-                                             qMax(1, canvasSize.height() / 64));
-        for (const auto& raster : stale)
-            raster.first->beginRaster(raster.second, canvasSize);
-        runParallel(int(stale.size()) * bands, [&](int job) {
-            const auto& raster = stale[size_t(job / bands)];
-            const int band = job % bands;
-            raster.first->drawRasterRows(raster.second, canvasSize.height() * band / bands,
-                                         canvasSize.height() * (band + 1) / bands, settings.outlines,
-                                         settings.thinLines, settings.curveOpacity,
-                                         settings.antialiasing, settings.gradients);
-        });
-        for (const auto& raster : stale)
-            raster.first->endRaster(raster.second);
-    }
+    drawRasters(stale);
     for (Composition::Item& item : plan.items) {
         if (item.vectorLayer)
             item.raster = item.vectorLayer->rasterImages.at(item.rasterIndex);
     }
 }
 
+void ScribbleArea::drawRasters(const QVector<QPair<LayerVector*, int>>& stale)
+{
+    if (stale.isEmpty())
+        return;
+    const RenderSettings settings = renderSettings();
+    const QSize canvasSize = size();
+    // All at once, each in bands enough to keep every thread busy. Outlines
+    // and thin lines are hairlines, which Qt antialiases a little differently
+    // in a band: those rasters are drawn whole.
+    const bool hairlines = settings.outlines || settings.thinLines;
+    const int count = stale.size();
+    const int bands = hairlines ? 1
+                                : qBound(1, (parallelThreads() + count - 1) / count,
+                                         qMax(1, canvasSize.height() / 64));
+    for (const auto& raster : stale)
+        raster.first->beginRaster(raster.second, canvasSize);
+    runParallel(count * bands, [&](int job) {
+        const auto& raster = stale.at(job / bands);
+        const int band = job % bands;
+        raster.first->drawRasterRows(raster.second, canvasSize.height() * band / bands,
+                                     canvasSize.height() * (band + 1) / bands, settings.outlines,
+                                     settings.thinLines, settings.curveOpacity, settings.antialiasing,
+                                     settings.gradients);
+    });
+    for (const auto& raster : stale)
+        raster.first->endRaster(raster.second);
+}
+
+bool ScribbleArea::keptRasters(LayerVector* layer, int frame, int& first, int& last) const
+{
+    const int index = layer->getLastIndexAtFrame(frame);
+    if (index == -1)
+        return false;
+    // The keys shown at the frame, and one more on each side, so that stepping
+    // back and forth between two keys draws nothing again.
+    first = index - (onionPrevEnabled ? onionRange : 0) - 1;
+    last = index + (onionNextEnabled ? onionRange : 0) + 1;
+    return true;
+}
+
 void ScribbleArea::releaseFarRasters(int frame)
 {
     if (!editor->object)
         return;
-    // The keys shown now, and one more on each side, so that stepping back
-    // and forth between two keys draws nothing again.
-    const int before = (onionPrevEnabled ? onionRange : 0) + 1;
-    const int after = (onionNextEnabled ? onionRange : 0) + 1;
     for (Layer* layer : qAsConst(editor->object->layers)) {
         if (layer->type != Layer::VECTOR)
             continue;
         auto* vectorLayer = static_cast<LayerVector*>(layer);
-        const int index = vectorLayer->getLastIndexAtFrame(frame);
-        if (index == -1)
-            vectorLayer->releaseRastersOutside(0, -1);
-        else
-            vectorLayer->releaseRastersOutside(index - before, index + after);
+        int first = 0;
+        int last = -1;
+        keptRasters(vectorLayer, frame, first, last);
+        vectorLayer->releaseRastersOutside(first, last);
     }
+}
+
+void ScribbleArea::drawRastersAhead()
+{
+    rastersAheadPending = false;
+    // Not while a button is held, and not for a view or switches that the
+    // next composition would change anyway.
+    if (mouseInUse || !editor->object || renderSettings() != composedSettings
+        || getView() * centralView != tempView)
+        return;
+    QVector<QPair<LayerVector*, int>> stale;
+    for (Layer* layer : qAsConst(editor->object->layers)) {
+        if (layer->type != Layer::VECTOR)
+            continue;
+        auto* vectorLayer = static_cast<LayerVector*>(layer);
+        int first = 0;
+        int last = -1;
+        if (!keptRasters(vectorLayer, editor->currentFrame, first, last))
+            continue;
+        for (int index = qMax(0, first); index <= qMin(last, vectorLayer->rasterImages.size() - 1); ++index) {
+            if (!vectorLayer->rasterIsCurrent(index, size()))
+                stale.append(qMakePair(vectorLayer, index));
+        }
+    }
+    drawRasters(stale);
 }
 
 void ScribbleArea::updateCanvas(int frame, QRect rect)
@@ -1098,7 +1138,21 @@ void ScribbleArea::updateCanvas(int frame, QRect rect)
     if (!area.isEmpty())
         composeInto(picture, plan, area);
     canvas = QPixmap::fromImage(std::move(picture));
+    if (area == QRect(QPoint(0, 0), canvasSize))
+        keepRastersNear(frame);
+    else
+        releaseFarRasters(frame);
+}
+
+void ScribbleArea::keepRastersNear(int frame)
+{
     releaseFarRasters(frame);
+    // The rasters a step to either side needs are drawn while the program
+    // waits for input, so that the step only composes.
+    if (!rastersAheadPending) {
+        rastersAheadPending = true;
+        QTimer::singleShot(0, this, &ScribbleArea::drawRastersAhead);
+    }
 }
 
 void ScribbleArea::showFramePicture()
@@ -1122,6 +1176,7 @@ void ScribbleArea::showFramePicture()
     if (QPixmapCache::find(key, &cached) && cached.size() == size()
         && cachedViews.value(keyFrame) == tempView) {
         canvas = cached;
+        keepRastersNear(editor->currentFrame);
         return;
     }
     // The whole picture, so that the cached one has nothing left out.

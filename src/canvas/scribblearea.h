@@ -4,11 +4,13 @@
 #include <QBrush>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QPixmap>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
 #include <QTransform>
+#include <QVector>
 #include <QWidget>
 
 #include "tooltype.h"
@@ -19,6 +21,7 @@ class BaseTool;
 class BitmapImage;
 class Editor;
 class Layer;
+class LayerVector;
 class QGradient;
 class QKeyEvent;
 class QMouseEvent;
@@ -268,8 +271,17 @@ private:
     RenderSettings renderSettings() const;
     // Plans the composition of `frame` and draws the vector rasters it needs.
     void planComposition(int frame, Composition& plan);
+    // Draws the rasters of (layer, key index) pairs for the canvas, together.
+    void drawRasters(const QVector<QPair<LayerVector*, int>>& stale);
+    // The key indices of `layer` whose rasters are kept at `frame`: those shown
+    // and one more on each side. False when no key is shown there.
+    bool keptRasters(LayerVector* layer, int frame, int& first, int& last) const;
     // Frees the vector rasters of keys too far from `frame` to be shown soon.
     void releaseFarRasters(int frame);
+    // Frees the rasters far from `frame` and, once idle, draws the kept ones
+    // not drawn yet (drawRastersAhead).
+    void keepRastersNear(int frame);
+    void drawRastersAhead();
     // Paint step 3: the picture from the cache, or composed and cached.
     void showFramePicture();
     void paintVertexMarkers(QPainter& painter, VectorImage* image);
@@ -341,6 +353,7 @@ private:
     double quickEraserPrevWidth = 0;
     // grid() asked for the grid picture at the next paint.
     bool gridPending = false;
+    bool rastersAheadPending = false;
 };
 
 #endif

@@ -550,6 +550,39 @@ private slots:
         QVERIFY(raster() != thin);
     }
 
+    // Once idle after a composition the canvas draws the rasters the next step
+    // either way needs, so that the step only composes.
+    void rastersAreDrawnAhead()
+    {
+        Host host;
+        LayerVector* layer = host.vector();
+        for (int frame = 2; frame <= 12; ++frame) {
+            layer->addImageAtFrame(frame);
+            BezierCurve curve(QList<QPointF>{QPointF(frame, 0), QPointF(frame, 30), QPointF(frame, 60)});
+            curve.setWidth(2);
+            layer->getVectorImageAtFrame(frame)->addCurve(curve, 1.0);
+        }
+        host.editor.onionLayer2Opacity = 30;
+        host.editor.onionLayer3Opacity = 20;
+        host.canvas()->toggleOnionNext(true);
+        host.editor.scrubTo(6);
+        host.picture();
+        const QSize size = host.canvas()->size();
+        // Shown: keys 3 .. 9 (indices 2 .. 8); ahead: 2 and 10 (indices 1, 9).
+        QVERIFY(!layer->rasterIsCurrent(1, size));
+        QVERIFY(!layer->rasterIsCurrent(9, size));
+        QTRY_VERIFY(layer->rasterIsCurrent(9, size));
+        QVERIFY(layer->rasterIsCurrent(1, size));
+        QVERIFY(!layer->rasterIsCurrent(10, size));
+        QList<qint64> keys;
+        for (const QImage* raster : layer->rasterImages)
+            keys << raster->cacheKey();
+        host.editor.scrubTo(7);
+        host.picture();
+        for (int index = 3; index <= 9; ++index)
+            QCOMPARE(layer->rasterImages.at(index)->cacheKey(), keys.at(index));
+    }
+
     // The rasters of keys far from the frame are let go: the memory of a long
     // animation stays bounded.
     void farRastersAreReleased()
