@@ -451,12 +451,9 @@ void ScribbleArea::setView(QTransform view)
     if (!editor->object)
         return;
     // Handing a layer the view it has would mark all its rasters for drawing.
-    for (Layer* layer : qAsConst(editor->object->layers)) {
-        if (layer->type != Layer::VECTOR)
-            continue;
-        auto* vectorLayer = static_cast<LayerVector*>(layer);
-        if (vectorLayer->view != tempView)
-            vectorLayer->setView(tempView);
+    for (LayerVector* layer : vectorLayers()) {
+        if (layer->view != tempView)
+            layer->setView(tempView);
     }
 }
 
@@ -529,6 +526,18 @@ bool ScribbleArea::isLayerPaintable() const
     return type == Layer::BITMAP || type == Layer::VECTOR;
 }
 
+QList<LayerVector*> ScribbleArea::vectorLayers() const
+{
+    QList<LayerVector*> layers;
+    if (editor->object) {
+        for (Layer* layer : qAsConst(editor->object->layers)) {
+            if (layer->type == Layer::VECTOR)
+                layers << static_cast<LayerVector*>(layer);
+        }
+    }
+    return layers;
+}
+
 QRectF ScribbleArea::visibleArea() const
 {
     return tempView.inverted().mapRect(QRectF(QRect(-2, -2, width() + 3, height() + 3)));
@@ -568,25 +577,17 @@ void ScribbleArea::updateAllVectorLayersAtCurrentFrame()
 
 void ScribbleArea::updateAllVectorLayersAt(int frame)
 {
-    if (editor->object) {
-        for (Layer* layer : qAsConst(editor->object->layers)) {
-            if (layer->type != Layer::VECTOR)
-                continue;
-            if (VectorImage* image = static_cast<LayerVector*>(layer)->getLastVectorImageAtFrame(frame, 0))
-                image->setModified(true);
-        }
+    for (LayerVector* layer : vectorLayers()) {
+        if (VectorImage* image = layer->getLastVectorImageAtFrame(frame, 0))
+            image->setModified(true);
     }
     updateFrame(editor->currentFrame);
 }
 
 void ScribbleArea::updateAllVectorLayers()
 {
-    if (editor->object) {
-        for (Layer* layer : qAsConst(editor->object->layers)) {
-            if (layer->type == Layer::VECTOR)
-                static_cast<LayerVector*>(layer)->setModified(true);
-        }
-    }
+    for (LayerVector* layer : vectorLayers())
+        layer->setModified(true);
     updateAllFrames();
 }
 
@@ -938,10 +939,8 @@ void ScribbleArea::planComposition(int frame, Composition& plan)
     // The rasters were drawn with other switches: draw them again.
     const RenderSettings settings = renderSettings();
     if (settings != composedSettings) {
-        for (Layer* layer : qAsConst(object->layers)) {
-            if (layer->type == Layer::VECTOR)
-                static_cast<LayerVector*>(layer)->setModified(true);
-        }
+        for (LayerVector* layer : vectorLayers())
+            layer->setModified(true);
         composedSettings = settings;
     }
 
@@ -1077,16 +1076,11 @@ bool ScribbleArea::keptRasters(LayerVector* layer, int frame, int& first, int& l
 
 void ScribbleArea::releaseFarRasters(int frame)
 {
-    if (!editor->object)
-        return;
-    for (Layer* layer : qAsConst(editor->object->layers)) {
-        if (layer->type != Layer::VECTOR)
-            continue;
-        auto* vectorLayer = static_cast<LayerVector*>(layer);
+    for (LayerVector* layer : vectorLayers()) {
         int first = 0;
         int last = -1;
-        keptRasters(vectorLayer, frame, first, last);
-        vectorLayer->releaseRastersOutside(first, last);
+        keptRasters(layer, frame, first, last);
+        layer->releaseRastersOutside(first, last);
     }
 }
 
@@ -1099,17 +1093,14 @@ void ScribbleArea::drawRastersAhead()
         || getView() * centralView != tempView)
         return;
     QVector<QPair<LayerVector*, int>> stale;
-    for (Layer* layer : qAsConst(editor->object->layers)) {
-        if (layer->type != Layer::VECTOR)
-            continue;
-        auto* vectorLayer = static_cast<LayerVector*>(layer);
+    for (LayerVector* layer : vectorLayers()) {
         int first = 0;
         int last = -1;
-        if (!keptRasters(vectorLayer, editor->currentFrame, first, last))
+        if (!keptRasters(layer, editor->currentFrame, first, last))
             continue;
-        for (int index = qMax(0, first); index <= qMin(last, vectorLayer->rasterImages.size() - 1); ++index) {
-            if (!vectorLayer->rasterIsCurrent(index, size()))
-                stale.append(qMakePair(vectorLayer, index));
+        for (int index = qMax(0, first); index <= qMin(last, layer->rasterImages.size() - 1); ++index) {
+            if (!layer->rasterIsCurrent(index, size()))
+                stale.append(qMakePair(layer, index));
         }
     }
     drawRasters(stale);

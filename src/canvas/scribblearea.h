@@ -300,6 +300,8 @@ private:
     // The widget area with a margin of 2 pixels, in document units: what the
     // background covers.
     QRectF visibleArea() const;
+    // The document's vector layers, bottom first (none without a document).
+    QList<LayerVector*> vectorLayers() const;
     void readDisplaySettings();
     int readGradientsSetting() const;
 
