@@ -31,6 +31,9 @@ public:
     // Reads the frame file into a new key at frame (or the key there), in the
     // premultiplied format the frames are composited in.
     void loadImageAtFrame(QString path, QPoint topLeft, int frame);
+    // A picture file as a key keeps it: premultiplied ARGB (null when
+    // unreadable). Safe on any thread.
+    static QImage readFrameFile(const QString& path);
 
     QList<BitmapImage*> bitmapImages;
 
@@ -39,8 +42,6 @@ protected:
     bool saveEncodedImage(int index, const QString& path, const EncodedKey& key) override;
 
 private:
-    // A frame file read as a key is kept: premultiplied ARGB (null when unreadable).
-    static QImage readFrameFile(const QString& path);
     void setKeyImage(int frame, const QString& path, QPoint topLeft, const QImage& image);
 };
 

@@ -1,25 +1,37 @@
 #include "editor.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QSvgGenerator>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 #include <QUuid>
 
 #include <algorithm>
@@ -30,11 +42,16 @@
 #include "backupvectorelement.h"
 #include "basetool.h"
 #include "displayoptiondockwidget.h"
+#include "ffmpegrunner.h"
+#include "filechooser.h"
+#include "fittransform.h"
 #include "framerate.h"
+#include "imagereadahead.h"
 #include "layer.h"
 #include "layerbitmap.h"
 #include "layercamera.h"
 #include "layerimage.h"
+#include "layersound.h"
 #include "layervector.h"
 #include "mainwindow2.h"
 #include "object.h"
@@ -42,6 +59,7 @@
 #include "plaindebug.h"
 #include "qt4rect.h"
 #include "rectmap.h"
+#include "safefile.h"
 #include "scribblearea.h"
 #include "timeline.h"
 #include "tooloptiondockwidget.h"
@@ -60,6 +78,15 @@ void storePreference(const char* key, const QVariant& value)
 {
     QSettings settings(QStringLiteral("Tarvik"), QStringLiteral("Tarvik"));
     settings.setValue(QLatin1String(key), value);
+}
+
+// The stored folder or file a dialog starts at; the home folder when the key
+// is missing, `whenEmpty` when it holds an empty value.
+QString startPath(const char* key, const QString& whenEmpty)
+{
+    QSettings settings(QStringLiteral("Tarvik"), QStringLiteral("Tarvik"));
+    const QString path = settings.value(QLatin1String(key), QDir::homePath()).toString();
+    return path.isEmpty() ? whenEmpty : path;
 }
 
 bool isKeyedDrawingOrCamera(const Layer* layer)
@@ -1307,15 +1334,12 @@ const char* const imageFilter = "PNG (*.png);;JPG(*.jpg *.jpeg);;TIFF(*.tiff);;T
 // when none is stored, the home folder and `defaultName` when it is empty.
 QString exportStartPath(const QString& defaultName)
 {
-    QSettings settings(QStringLiteral("Tarvik"), QStringLiteral("Tarvik"));
-    const QString stored = settings.value(QStringLiteral("lastExportPath"), QDir::homePath()).toString();
-    return stored.isEmpty() ? QDir::homePath() + defaultName : stored;
+    return startPath("lastExportPath", QDir::homePath() + defaultName);
 }
 
 void storeExportPath(const QString& path)
 {
-    QSettings settings(QStringLiteral("Tarvik"), QStringLiteral("Tarvik"));
-    settings.setValue(QStringLiteral("lastExportPath"), path);
+    storePreference("lastExportPath", path);
 }
 
 QSpinBox* sizeBox(QWidget* parent, int value)
@@ -1375,7 +1399,7 @@ bool Editor::askOptions(QDialog* dialog, QSpinBox* width, QSpinBox* height, QSiz
 
 void Editor::exportFailed(const QString& text)
 {
-    QMessageBox::warning(this, QStringLiteral("Warning"), text, QMessageBox::Ok);
+    warn(text);
 }
 
 void Editor::createExportFramesSizeBox()
@@ -1535,4 +1559,422 @@ bool Editor::exportMov()
         return false;
     }
     return true;
+}
+
+// --- Imports ---------------------------------------------------------------------
+
+namespace {
+
+// Name endings, compared case-sensitively as the drop and sequence rules say.
+bool isPictureName(const QString& name)
+{
+    return name.endsWith(QLatin1String(".png")) || name.endsWith(QLatin1String(".jpg"))
+           || name.endsWith(QLatin1String(".jpeg"));
+}
+
+bool isSoundName(const QString& name)
+{
+    return name.endsWith(QLatin1String(".aif")) || name.endsWith(QLatin1String(".mp3"))
+           || name.endsWith(QLatin1String(".wav"));
+}
+
+// A message box without parent or title, as the sound import shows them.
+void showBareMessage(const QString& text, QMessageBox::Icon icon = QMessageBox::NoIcon)
+{
+    QMessageBox box;
+    box.setIcon(icon);
+    box.setText(text);
+    box.exec();
+}
+
+}
+
+FileChooser& Editor::files() const
+{
+    static FileChooser qtDialogs;
+    return fileChooser ? *fileChooser : qtDialogs;
+}
+
+void Editor::warn(const QString& text)
+{
+    QMessageBox::warning(this, QStringLiteral("Warning"), text, QMessageBox::Ok);
+}
+
+void Editor::importImage(QString filePath)
+{
+    importImageFile(filePath, nullptr);
+}
+
+void Editor::importImageFile(const QString& path, const QImage* readAhead)
+{
+    Layer* layer = getCurrentLayer();
+    if (!layer)
+        return;
+    if (layer->type != Layer::BITMAP && layer->type != Layer::VECTOR) {
+        warn(tr("Please select a Bitmap or Vector layer to import images."));
+        return;
+    }
+    QString filePath = path;
+    if (filePath == QLatin1String("fromDialog")) {
+        filePath = files().openFileName(
+            this, tr("Import image..."), startPath("lastImportPath", QDir::homePath()),
+            QLatin1String(imageFilter));
+        if (!filePath.isEmpty())
+            storePreference("lastImportPath", filePath);
+    }
+    if (filePath.isEmpty())
+        return;
+
+    // The key comes first, so that the undo step records it as it was (empty)
+    // and an undo takes the import out again.
+    auto* keys = static_cast<LayerImage*>(layer);
+    if (keys->getIndexAtFrame(currentFrame) == -1)
+        addKey();
+    backup(tr("ImportImg"));
+    bool imported = false;
+    if (layer->type == Layer::BITMAP) {
+        auto* bitmapLayer = static_cast<LayerBitmap*>(layer);
+        BitmapImage* key = bitmapLayer->getBitmapImageAtFrame(currentFrame);
+        const QImage picture = readAhead ? *readAhead : LayerBitmap::readFrameFile(filePath);
+        if (picture.isNull()) {
+            warn(tr("Unable to load bitmap image.<br><b>TIP:</b> Use Bitmap layer to import bitmaps."));
+        } else if (key) {
+            const QPoint centre = scribbleArea->getCentralPoint().toPoint();
+            BitmapImage frame(nullptr,
+                              QRect(centre - QPoint(picture.width() / 2, picture.height() / 2), picture.size()),
+                              picture);
+            if (scribbleArea->selectionActive) {
+                const QRectF selection = scribbleArea->getSelection();
+                if (selection.width() >= picture.width() && selection.height() >= picture.height())
+                    frame.moveTopLeft(selection.topLeft());
+                else
+                    frame.transform(qt4Rect(selection), true);
+            }
+            key->paste(&frame);
+            imported = true;
+        }
+    } else {
+        auto* vectorLayer = static_cast<LayerVector*>(layer);
+        VectorImage* key = vectorLayer->getVectorImageAtFrame(currentFrame);
+        VectorImage read(nullptr);
+        if (!read.read(filePath)) {
+            warn(tr("Unable to load vector image.<br><b>TIP:</b> Use Vector layer to import vectors."));
+        } else if (key) {
+            read.selectAll();
+            key->paste(read);
+            imported = true;
+        }
+    }
+    // The key is saved with the document, which is now modified; the change
+    // counts towards autosave like a stroke.
+    if (imported)
+        currentKeyChanged();
+    scribbleArea->updateFrame();
+    if (TimeLine* dock = timeLine())
+        dock->updateContent();
+}
+
+void Editor::importFiles(const QStringList& names, bool sounds)
+{
+    // Only a bitmap layer decodes the pictures; a vector layer reads the files
+    // as vector frames.
+    Layer* layer = getCurrentLayer();
+    std::unique_ptr<ImageReadAhead> ahead;
+    QStringList pictures;
+    if (layer && layer->type == Layer::BITMAP) {
+        for (const QString& name : names) {
+            if (isPictureName(name))
+                pictures << name;
+        }
+        if (pictures.size() > 1)
+            ahead = std::make_unique<ImageReadAhead>(pictures);
+    }
+    int picture = 0;
+    for (int i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            scrubForward();
+        const QString& name = names.at(i);
+        if (isPictureName(name)) {
+            if (ahead) {
+                const QImage read = ahead->take(picture++);
+                importImageFile(name, &read);
+            } else {
+                importImage(name);
+            }
+        }
+        if (sounds && isSoundName(name))
+            importSound(name);
+    }
+}
+
+bool Editor::currentLayerTakesPictures()
+{
+    Layer* layer = getCurrentLayer();
+    if (!layer)
+        return false;
+    if (layer->type == Layer::BITMAP)
+        return true;
+    if (layer->type == Layer::VECTOR)
+        warn(tr("Unable to load bitmap image.<br><b>TIP:</b> Use Bitmap layer to import bitmaps."));
+    else
+        warn(tr("Please select a Bitmap or Vector layer to import images."));
+    return false;
+}
+
+void Editor::importImageSequence()
+{
+    // Every file would fail on its own, each with its own warning.
+    if (!currentLayerTakesPictures())
+        return;
+    const QStringList names =
+        files().openFileNames(this, tr("Select one or more files to open"),
+                              startPath("lastImportPath", QDir::homePath()),
+                              tr("Images (*.png *.xpm *.jpg *.jpeg)"));
+    plainDebug() << names;
+    importFiles(names, false);
+}
+
+void Editor::importSound(QString filePath)
+{
+    Layer* layer = getCurrentLayer();
+    if (!layer) {
+        showBareMessage(tr("You must select an empty sound layer as the destination for your sound "
+                           "before importing. Please create a new sound layer."),
+                        QMessageBox::Warning);
+        return;
+    }
+    if (layer->type != Layer::SOUND) {
+        QMessageBox question;
+        question.setText(tr("No sound layer exists as a destination for your import. Create a new sound layer?"));
+        const QAbstractButton* create = question.addButton(tr("Create sound layer"), QMessageBox::AcceptRole);
+        question.addButton(tr("Don't create layer"), QMessageBox::RejectRole);
+        question.exec();
+        if (question.clickedButton() != create)
+            return;
+        newSoundLayer();
+        layer = getCurrentLayer();
+        if (!layer || layer->type != Layer::SOUND)
+            return;
+    }
+    auto* soundLayer = static_cast<LayerSound*>(layer);
+    if (!soundLayer->isEmpty()) {
+        showBareMessage(tr("The sound layer you have selected already contains a sound item. Please select another."));
+        return;
+    }
+    if (filePath.isEmpty() || filePath == QLatin1String("fromDialog")) {
+        filePath = files().openFileName(this, tr("Import sound..."),
+                                        startPath("lastImportPath", QDir::homePath()),
+                                        tr("WAV(*.wav);;MP3(*.mp3)"));
+        if (filePath.isEmpty())
+            return;
+        storePreference("lastImportPath", filePath);
+    }
+    soundLayer->loadSoundAtFrame(filePath, currentFrame);
+    if (TimeLine* dock = timeLine())
+        dock->updateContent();
+    modification(currentLayer);
+}
+
+bool Editor::importMov()
+{
+    const QString path = files().openFileName(
+        this, tr("Import movie"), exportStartPath(QStringLiteral("/untitled.avi")),
+        tr("AVI (*.avi);;MPEG(*.mpg);;MOV(*.mov);;MP4(*.mp4);;SWF(*.swf);;FLV(*.flv);;WMV(*.wmv)"));
+    if (path.isEmpty())
+        return false;
+    storeExportPath(path);
+    importMovie(path, fps);
+    return true;
+}
+
+bool Editor::importMovie(QString filePath, int rate)
+{
+    plainDebug() << "-------IMPORT VIDEO------" << filePath;
+    // ffmpeg runs only for a layer that can take its pictures.
+    if (!currentLayerTakesPictures())
+        return false;
+
+    QProgressDialog progress(QStringLiteral("Importing movie..."), QStringLiteral("Abort"), 0, 100);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.show();
+    progress.setValue(10);
+    auto fail = [&](const QString& why) {
+        progress.reset();
+        progress.hide();
+        warn(tr("The movie could not be imported: %1").arg(why));
+        return false;
+    };
+
+    // A private folder: no other import or export shares its files, and it
+    // goes with everything in it.
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/tarvik-import-XXXXXX"));
+    if (!folder.isValid())
+        return fail(tr("no temporary folder could be made (%1).").arg(folder.errorString()));
+    const QString tmp = folder.path() + QLatin1Char('/');
+    // The output pattern is ffmpeg's: a "%" of the folder's own name is doubled.
+    const QString pattern = QString(tmp).replace(QLatin1Char('%'), QStringLiteral("%%"))
+                            + QStringLiteral("tmp_import%4d.png");
+    // An absolute path is never taken for an option or a protocol by ffmpeg.
+    FfmpegRunner conversion({QStringLiteral("-i"), QFileInfo(filePath).absoluteFilePath(), QStringLiteral("-r"),
+                             QString::number(clampFps(rate)), QStringLiteral("-f"), QStringLiteral("image2"),
+                             pattern});
+    conversion.setTick([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    conversion.run();
+    progress.setValue(20);
+    conversion.report(FfmpegRunner::MovieImport);
+    progress.setValue(50);
+
+    // Only a conversion that ended well is imported: a killed or failed one
+    // may have left a half-written last picture.
+    switch (conversion.outcome()) {
+    case FfmpegRunner::NotStarted:
+        return fail(tr("FFmpeg could not be started. Please install FFMPEG: sudo apt-get install ffmpeg"));
+    case FfmpegRunner::NotFinished:
+        return fail(tr("FFmpeg stopped responding and was ended."));
+    case FfmpegRunner::Failed: {
+        const QStringList lines = QString::fromLocal8Bit(conversion.standardError())
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return fail(tr("FFmpeg could not convert it (%1).")
+                        .arg(lines.isEmpty() ? tr("exit code %1").arg(conversion.exitCode())
+                                             : lines.last().trimmed()));
+    }
+    case FfmpegRunner::Succeeded:
+        break;
+    }
+
+    QStringList pictures;
+    for (int i = 1;; ++i) {
+        const QString name = tmp + QStringLiteral("tmp_import%1.png").arg(i, 4, 10, QLatin1Char('0'));
+        if (!QFileInfo::exists(name))
+            break;
+        pictures << name;
+    }
+    if (pictures.isEmpty())
+        return fail(tr("FFmpeg found no pictures in it."));
+    // Every picture is checked before the first is imported, so that an
+    // import never stops half way.
+    for (const QString& name : qAsConst(pictures)) {
+        QImageReader reader(name);
+        if (!reader.canRead() || !reader.size().isValid())
+            return fail(tr("a picture FFmpeg made cannot be read (%1).").arg(QFileInfo(name).fileName()));
+    }
+
+    const int entries = QDir(tmp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System).size();
+    ImageReadAhead ahead(pictures);
+    for (int i = 1; i <= pictures.size(); ++i) {
+        progress.setValue(i * 50 / entries + 50);
+        if (i > 1)
+            scrubForward();
+        const QImage read = ahead.take(i - 1);
+        importImageFile(pictures.at(i - 1), &read);
+    }
+    progress.setValue(100);
+    return true;
+}
+
+void Editor::dragEnterEvent(QDragEnterEvent* event)
+{
+    event->acceptProposedAction();
+}
+
+void Editor::dropEvent(QDropEvent* event)
+{
+    const QMimeData* data = event->mimeData();
+    if (!data || !data->hasUrls())
+        return;
+    event->acceptProposedAction();
+    QStringList names;
+    for (const QUrl& url : data->urls())
+        names << url.toLocalFile();
+    importFiles(names, true);
+}
+
+// --- Print and SVG -------------------------------------------------------------------
+
+void Editor::writeChosenFile(const QString& path, const QByteArray& data)
+{
+    QString error;
+    if (!SafeFile::writeFile(path, data, SafeFile::FollowLink, &error))
+        warn(tr("The file %1 could not be written: %2").arg(path, error));
+}
+
+// The preview's own Print button prints, through paintRequested: printing
+// again once it has closed would print everything twice.
+void Editor::print()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog preview(&printer, this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, &Editor::printAndPreview);
+    if (preview.exec() == QDialog::Accepted && !printer.isValid())
+        showBareMessage(tr("An invalid printer was selected. The print job will now abort."), QMessageBox::Warning);
+}
+
+void Editor::printAndPreview(QPrinter* printer)
+{
+    const QRect canvasArea = scribbleArea->rect();
+    auto renderCanvas = [&](QPainter& painter, const QRect& page) {
+        // The canvas keeps its proportions, from the page's top-left corner.
+        // A world transform, not a window onto a viewport: the painter that
+        // QWidget::render hands to the canvas keeps only the world transform.
+        painter.setWorldTransform(fitTransform(canvasArea.size(), page));
+        scribbleArea->render(&painter, QPoint(0, 0), QRegion(),
+                             QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        painter.end();
+    };
+
+    if (!printer->outputFileName().isEmpty()) {
+        // A PDF at screen resolution, made in memory and then written whole.
+        QPrinter screen(QPrinter::ScreenResolution);
+        screen.setOutputFormat(QPrinter::PdfFormat);
+        screen.setPageOrientation(printer->pageLayout().orientation());
+        QBuffer pdf;
+        pdf.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&pdf);
+        writer.setResolution(screen.resolution());
+        writer.setPageLayout(screen.pageLayout());
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return;
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        const QRect page(QPoint(0, 0), screen.pageLayout().paintRectPixels(screen.resolution()).size());
+        plainDebug() << "page:" << page.width() << "x" << page.height();
+        plainDebug() << "image:" << canvasArea.width() << "x" << canvasArea.height();
+        renderCanvas(painter, page);
+        writeChosenFile(printer->outputFileName(), pdf.data());
+        return;
+    }
+
+    const QRect page(QPoint(0, 0), printer->pageLayout().paintRectPixels(printer->resolution()).size());
+    QPainter painter;
+    if (!painter.begin(printer))
+        return;
+    renderCanvas(painter, page);
+}
+
+void Editor::saveSvg()
+{
+    const QString path = files().saveFileName(this, tr("Save SVG"), lastSvgPath, tr("SVG files (*.svg)"));
+    if (path.isEmpty())
+        return;
+    lastSvgPath = path;
+
+    QBuffer svg;
+    svg.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&svg);
+    generator.setSize(QSize(700, 500));
+    generator.setViewBox(QRect(0, 0, 700, 500));
+    generator.setTitle(QStringLiteral("SVG Generator Example Drawing"));
+    generator.setDescription(QStringLiteral("An SVG drawing created by the SVG Generator Example provided with Qt."));
+    QPainter painter;
+    if (!painter.begin(&generator))
+        return;
+    Layer* layer = getCurrentLayer();
+    if (layer && layer->type == Layer::VECTOR) {
+        scribbleArea->selectAll();
+        scribbleArea->render(&painter, QPoint(0, 0), QRegion(),
+                             QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
+    painter.end();
+    writeChosenFile(path, svg.data());
 }

@@ -19,10 +19,15 @@ class DisplayOptionDockWidget;
 class QComboBox;
 class QDialog;
 class QSpinBox;
+
+class FileChooser;
 class Layer;
 class MainWindow2;
 class Object;
 class Palette;
+class QDragEnterEvent;
+class QDropEvent;
+class QPrinter;
 class QTimer;
 class ScribbleArea;
 class TimeLine;
@@ -85,6 +90,11 @@ public:
     // False when a frame could not be written.
     bool exportSeqCLI(QString filePath, QString format);
 
+    // --- Imports, print and SVG -------------------------------------------
+    // Where the imports and the SVG save get their file names; null (the
+    // default) asks with Qt's file dialogs. Not owned.
+    void setFileChooser(FileChooser* chooser) { fileChooser = chooser; }
+
     Object* object = nullptr;
     int currentLayer = 0;
     int currentFrame = 1;
@@ -122,6 +132,9 @@ public:
     // Only what a paste takes: the strokes that were selected and the areas
     // lying wholly on them, all selected.
     VectorImage clipboardVectorImage;
+
+    // Start of the next SVG save dialog: the file chosen last, in this run.
+    QString lastSvgPath;
 
 signals:
     void selectAll();
@@ -262,6 +275,40 @@ public slots:
     bool exportImage();
     bool exportMov();
 
+    // --- Imports ------------------------------------------------------------
+    // Into the current layer at the current frame; "fromDialog" asks for the
+    // file. Every import marks the document modified and records its undo
+    // step ("ImportImg" for pictures).
+    void importImage() { importImage(QStringLiteral("fromDialog")); }
+    void importImage(QString filePath);
+    // Several files, one a frame from the current frame on, read ahead on
+    // worker threads.
+    void importImageSequence();
+    void importSound() { importSound(QString()); }
+    // Into an empty sound layer; "fromDialog" or an empty path asks for it.
+    void importSound(QString filePath);
+    // Asks for a movie and imports it at the playback rate; false when the
+    // dialog was cancelled.
+    bool importMov();
+    // Splits the movie into pictures with ffmpeg, in a private temporary
+    // folder, and imports them one a frame from the current frame on. A
+    // failure changes nothing and tells the user why (false).
+    bool importMovie(QString filePath, int fps);
+
+    // --- Print and SVG ---------------------------------------------------------
+    // Print preview; its Print button prints (once) or writes a PDF.
+    void print();
+    // The canvas as an SVG picture; only a vector layer's drawing goes in.
+    void saveSvg();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private slots:
+    // Renders the canvas onto the printer, or into the PDF file it names.
+    void printAndPreview(QPrinter* printer);
+
 private:
     // The main window's docks; null without a main window and until the
     // window has built them.
@@ -329,6 +376,24 @@ private:
     QComboBox* exportFramesFormatBox = nullptr;
     QSpinBox* exportMovieFpsBox = nullptr;
     QComboBox* exportMovieFormatBox = nullptr;
+
+    // --- Imports, print and SVG -----------------------------------------------
+    FileChooser& files() const;
+    // The image import; `readAhead` is the file's picture when it was read
+    // already (ignored unless the current layer is a bitmap layer).
+    void importImageFile(const QString& filePath, const QImage* readAhead);
+    // The names in order, one a frame from the current frame on: pictures
+    // (read ahead on worker threads when the layer takes them) and, with
+    // `sounds`, sound files. Other names take up their frame only.
+    void importFiles(const QStringList& names, bool sounds);
+    // Sequences and movies: true when the current layer takes pictures; else
+    // says why (nothing with no current layer).
+    bool currentLayerTakesPictures();
+    void warn(const QString& text);
+    // Writes a file the user chose; says so when it cannot.
+    void writeChosenFile(const QString& path, const QByteArray& data);
+
+    FileChooser* fileChooser = nullptr;
 
     ScribbleArea* scribbleArea = nullptr;
     MainWindow2* mainWindow = nullptr;
