@@ -82,18 +82,40 @@ struct Pdf
             content += QString::fromLatin1(unpacked.constData(), unpacked.size());
             at = end;
         }
-        const QRegularExpression cm(QStringLiteral("([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) cm"));
-        for (auto it = cm.globalMatch(content); it.hasNext();) {
-            const auto match = it.next();
-            matrices << QTransform(match.captured(1).toDouble(), match.captured(2).toDouble(),
-                                   match.captured(3).toDouble(), match.captured(4).toDouble(),
-                                   match.captured(5).toDouble(), match.captured(6).toDouble());
+        // The content's graphics states followed far enough to place its
+        // rectangles and pictures on the page, in points.
+        QList<QTransform> states{QTransform()};
+        QStringList operands;
+        for (const QString& token : content.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+            QTransform& current = states.last();
+            if (token == QLatin1String("q")) {
+                states << QTransform(current);
+            } else if (token == QLatin1String("Q")) {
+                if (states.size() > 1)
+                    states.removeLast();
+            } else if (token == QLatin1String("cm") && operands.size() >= 6) {
+                const QStringList m = operands.mid(operands.size() - 6);
+                current = QTransform(m[0].toDouble(), m[1].toDouble(), m[2].toDouble(), m[3].toDouble(),
+                                     m[4].toDouble(), m[5].toDouble())
+                          * current;
+            } else if (token == QLatin1String("re") && operands.size() >= 4) {
+                const QStringList r = operands.mid(operands.size() - 4);
+                rectangles << current.mapRect(
+                    QRectF(r[0].toDouble(), r[1].toDouble(), r[2].toDouble(), r[3].toDouble()));
+            } else if (token == QLatin1String("Do")) {
+                pictures << current.mapRect(QRectF(0, 0, 1, 1));
+            }
+            if (token.at(0).isLetter() || token.at(0) == QLatin1Char('\''))
+                operands.clear();
+            else
+                operands << token;
         }
     }
     int pages = 0;
     QList<QSizeF> mediaBoxes;
     QString content;
-    QList<QTransform> matrices;
+    QList<QRectF> rectangles;
+    QList<QRectF> pictures;
 };
 
 QAction* printAction(QWidget* preview)
@@ -207,14 +229,17 @@ private slots:
         QCOMPARE(pdf.pages, 1);
         QCOMPARE(pdf.mediaBoxes.size(), 1);
         QCOMPARE(pdf.mediaBoxes.first().width() > pdf.mediaBoxes.first().height(), landscape);
-        // The first matrix takes pixels to points; every other one is the fit.
-        QVERIFY(pdf.matrices.size() > 1);
-        for (int i = 1; i < pdf.matrices.size(); ++i) {
-            QVERIFY2(qAbs(pdf.matrices.at(i).m11() - scale) < 1e-6, qPrintable(pdf.content));
-            QVERIFY2(qAbs(pdf.matrices.at(i).m22() - scale) < 1e-6, qPrintable(pdf.content));
-        }
-        // The canvas's own window fill covers its whole rectangle.
-        QVERIFY(pdf.content.contains(QStringLiteral("0 0 %1 %2 re").arg(canvas.width()).arg(canvas.height())));
+        // Pixels are three quarters of a point. The canvas's window fill and
+        // its picture both cover the fitted rectangle, at the page's top-left.
+        const QSizeF fitted = QSizeF(canvas) * scale * 0.75;
+        QVERIFY2(!pdf.pictures.isEmpty(), qPrintable(pdf.content));
+        const QRectF fill = pdf.rectangles.first();
+        QVERIFY2(qAbs(fill.width() - fitted.width()) < 0.01, qPrintable(pdf.content));
+        QVERIFY2(qAbs(fill.height() - fitted.height()) < 0.01, qPrintable(pdf.content));
+        const QRectF picture = pdf.pictures.last();
+        for (qreal difference : {picture.left() - fill.left(), picture.top() - fill.top(),
+                                 picture.width() - fill.width(), picture.height() - fill.height()})
+            QVERIFY2(qAbs(difference) < 0.01, qPrintable(pdf.content));
     }
 
     void pdfThatCannotBeWritten()
