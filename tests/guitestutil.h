@@ -17,8 +17,10 @@
 // - guitest::PropertyLog: the Editor's tool-property announcements in order,
 //   as "width 2", "pressure -1", ...
 // - guitest::CanvasHost: an Editor without a main window on a new document,
-//   shown at a known size for view and pixel work.
+//   shown at a known size for view and pixel work, with mouse and key input
+//   sent to the canvas.
 
+#include <QAction>
 #include <QApplication>
 #include <QPointer>
 #include <QSettings>
@@ -144,6 +146,65 @@ struct CanvasHost
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
         QTRY_COMPARE(canvas()->size(), QSize(width, height));
     }
+
+    // Pointer and keys as a user gives them, sent to the canvas itself
+    // (positions in widget pixels). Hover before a press: the sampler takes
+    // the press's position from the last move.
+    void mouse(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QMouseEvent event(type, at, canvas()->mapToGlobal(at.toPoint()), button, buttons, modifiers);
+        QCoreApplication::sendEvent(canvas(), &event);
+    }
+    void hover(QPointF at) { mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton); }
+    void press(QPointF at, Qt::MouseButton button = Qt::LeftButton,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        mouse(QEvent::MouseButtonPress, at, button, button, modifiers);
+    }
+    void drag(QPointF at, Qt::MouseButtons buttons = Qt::LeftButton,
+              Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        mouse(QEvent::MouseMove, at, Qt::NoButton, buttons, modifiers);
+    }
+    void release(QPointF at, Qt::MouseButton button = Qt::LeftButton)
+    {
+        mouse(QEvent::MouseButtonRelease, at, button, Qt::NoButton);
+    }
+    // Hover, press, drag through `path` and release at its end.
+    void stroke(QPointF from, const QList<QPointF>& path, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        hover(from);
+        press(from, Qt::LeftButton, modifiers);
+        QPointF at = from;
+        for (QPointF step : path) {
+            at = step;
+            drag(at, Qt::LeftButton, modifiers);
+        }
+        release(at);
+    }
+    // True when the canvas accepted the key.
+    bool key(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+             bool autoRepeat = false)
+    {
+        QKeyEvent event(type, key, modifiers, QString(), autoRepeat);
+        QCoreApplication::sendEvent(canvas(), &event);
+        return event.isAccepted();
+    }
+
+    // A window action on Return (Play's default shortcut), with the shown
+    // canvas given the focus of the active window so that shortcuts fire:
+    // wait for canvas()->hasFocus() before typing.
+    QAction* addReturnShortcut()
+    {
+        auto* action = new QAction(&editor);
+        action->setShortcut(QKeySequence(Qt::Key_Return));
+        editor.addAction(action);
+        QApplication::setActiveWindow(&editor);
+        canvas()->setFocus();
+        return action;
+    }
+
     Editor editor{nullptr};
 };
 

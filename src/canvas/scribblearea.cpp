@@ -11,6 +11,7 @@
 #include <QTabletEvent>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QtMath>
 
 #include <cmath>
 #include <memory>
@@ -720,7 +721,48 @@ void ScribbleArea::calculateSelectionRect()
     if (VectorImage* image = static_cast<LayerVector*>(layer)->getLastVectorImageAtFrame(editor->currentFrame, 0)) {
         image->calculateSelectionRect();
         setSelection(image->getSelectionRect(), true);
+        // Every undo comes here: a frame with nothing selected must not leave
+        // a selection behind that takes the arrow keys and Return.
+        if (!selectionHoldsAnything())
+            selectionActive = false;
     }
+}
+
+void ScribbleArea::grabSelectionCorner(QPointF point)
+{
+    moveMode = WHOLE;
+    const QRectF& rect = transformedSelectionRect;
+    const std::pair<QPointF, MoveMode> corners[] = {{rect.topLeft(), TOP_LEFT},
+                                                    {rect.topRight(), TOP_RIGHT},
+                                                    {rect.bottomLeft(), BOTTOM_LEFT},
+                                                    {rect.bottomRight(), BOTTOM_RIGHT}};
+    // A later corner wins: on a selection smaller than the reach every
+    // corner matches and the bottom-right one is taken.
+    for (const auto& corner : corners) {
+        if (BezierCurve::mLength(point - corner.first) < 6.0)
+            moveMode = corner.second;
+    }
+}
+
+bool ScribbleArea::selectionHoldsAnything() const
+{
+    Layer* layer = editor->getCurrentLayer();
+    if (!layer)
+        return false;
+    if (layer->type == Layer::BITMAP)
+        return selectionRect.width() != 0 && selectionRect.height() != 0;
+    if (layer->type != Layer::VECTOR)
+        return false;
+    const VectorImage* image = static_cast<LayerVector*>(layer)->getLastVectorImageAtFrame(editor->currentFrame, 0);
+    if (!image)
+        return false;
+    if (image->getFirstSelectedArea() != -1)
+        return true;
+    for (const BezierCurve& curve : image->curves) {
+        if (curve.isPartlySelected())
+            return true;
+    }
+    return false;
 }
 
 void ScribbleArea::calculateSelectionTransformation()
@@ -759,8 +801,12 @@ void ScribbleArea::paintTransformedSelection()
         image->clear(source);
         image->paste(&moved);
     } else if (layer->type == Layer::VECTOR) {
-        if (VectorImage* image = static_cast<LayerVector*>(layer)->getLastVectorImageAtFrame(editor->currentFrame, 0))
+        // The frame gets the pending transformation at the next paint; a
+        // commit before that paint (Return right after a drag) needs it now.
+        if (VectorImage* image = static_cast<LayerVector*>(layer)->getLastVectorImageAtFrame(editor->currentFrame, 0)) {
+            image->setSelectionTransformation(selectionTransformation);
             image->applySelectionTransformation();
+        }
         selectionTransformation.reset();
     }
     setModified(editor->currentLayer, editor->currentFrame);
@@ -809,6 +855,75 @@ void ScribbleArea::deselectAll()
     for (BaseTool* tool : getTools())
         tool->clear();
     updateFrame();
+}
+
+// --- Polyline --------------------------------------------------------------
+
+namespace {
+
+// The clicked points joined smoothly, then straight on to the pointer.
+QPainterPath polylinePath(const QList<QPointF>& points, QPointF pointer)
+{
+    QPainterPath path = BezierCurve(points).getSimplePath();
+    path.lineTo(pointer);
+    return path;
+}
+
+}
+
+void ScribbleArea::drawPolyline(QList<QPointF> points, QPointF pointer)
+{
+    if (!areLayersSane() || points.isEmpty())
+        return;
+    const qreal penWidth = getTool(PEN)->properties.width;
+    QPen pen(QBrush(editor->currentColour), penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    QPainterPath path = polylinePath(points, pointer);
+    qreal widthOnScreen = penWidth * getTempViewScale();
+    // The buffer holds widget pixels on vector layers, document units elsewhere.
+    if (editor->getCurrentLayer()->type == Layer::VECTOR) {
+        path = tempView.map(path);
+        if (invisibleEnabled) {
+            pen.setWidth(0);
+            pen.setStyle(Qt::DotLine);
+            widthOnScreen = 1;
+        } else {
+            pen.setWidth(int(widthOnScreen));
+        }
+    }
+    // The margin covers the pen, however wide; the area of the preview shown
+    // before is repainted too, or a shorter line would leave it on screen.
+    const int margin = 10 + qCeil(widthOnScreen / 2);
+    const QRect area = tempView.mapRect(qt4Rect(polylinePath(points, pointer).boundingRect()))
+                           .adjusted(-margin, -margin, margin, margin);
+    bufferImage->clear();
+    bufferImage->drawPath(path, pen, Qt::NoBrush, QPainter::CompositionMode_SourceOver, antialiasingEnabled);
+    update(area | polylineArea);
+    polylineArea = area;
+}
+
+void ScribbleArea::endPolyline(QList<QPointF> points)
+{
+    if (!areLayersSane() || points.isEmpty())
+        return;
+    Layer* layer = editor->getCurrentLayer();
+    const Properties pen = getTool(PEN)->properties;
+    if (layer->type == Layer::VECTOR) {
+        BezierCurve curve(points);
+        curve.setWidth(invisibleEnabled ? 0 : pen.width);
+        curve.setColourNumber(pen.colourNumber);
+        curve.setVariableWidth(false);
+        curve.setInvisibility(invisibleEnabled);
+        editor->currentVectorImage()->addCurve(curve, getTempViewScale());
+    } else if (layer->type == Layer::BITMAP) {
+        drawPolyline(points, points.last());
+        editor->currentBitmapImage()->paste(bufferImage);
+    }
+    clearBitmapBuffer();
+    update(polylineArea);
+    polylineArea = QRect();
+    // A line ended on a camera or sound layer changes nothing.
+    if (layer->type == Layer::VECTOR || layer->type == Layer::BITMAP)
+        setModified(editor->currentLayer, editor->currentFrame);
 }
 
 // --- Rendering -------------------------------------------------------------
@@ -1307,7 +1422,9 @@ void ScribbleArea::paintHoveredCurves(VectorImage* image)
 
 void ScribbleArea::paintSelectionFrame(QPainter& painter, const Layer* layer)
 {
-    if (!selectionActive || !tempTransformedSelectionRect.isValid())
+    // A band drawn up or left, or a corner dragged past the opposite one,
+    // has a negative size and is shown all the same.
+    if (!selectionActive || !tempTransformedSelectionRect.normalized().isValid())
         return;
     painter.setWorldMatrixEnabled(false);
     painter.setOpacity(1.0);

@@ -141,6 +141,20 @@ public:
     // --- Selection -------------------------------------------------------
     void setSelection(QRectF rect, bool active);
     void displaySelectionProperties();
+    // A press at `point` (document units) on a corner of the selection grabs
+    // that corner (moveMode); anywhere else the whole selection (WHOLE).
+    void grabSelectionCorner(QPointF point);
+    // The selection covers pixels (bitmap) or has strokes, points or areas
+    // selected in the shown frame (vector): one that holds nothing is ended
+    // rather than left active to take the arrow keys and Return.
+    bool selectionHoldsAnything() const;
+
+    // --- Polyline --------------------------------------------------------
+    // The line through `points` and on to `pointer` (document units), drawn
+    // into the stroke buffer as a preview.
+    void drawPolyline(QList<QPointF> points, QPointF pointer);
+    // The line through `points` into the current key.
+    void endPolyline(QList<QPointF> points);
 
     static QBrush getBackgroundBrush(QString name);
     // The plan of one composition, made on the GUI thread and painted in
@@ -356,6 +370,10 @@ private:
     // grid() asked for the grid picture at the next paint.
     bool gridPending = false;
     bool rastersAheadPending = false;
+
+    // --- Polyline -----------------------------------------------------------
+    // The widget area of the preview on screen, repainted with the next one.
+    QRect polylineArea;
 };
 
 #endif

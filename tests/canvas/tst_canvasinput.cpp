@@ -107,26 +107,6 @@ class TestCanvasInput : public QObject
             canvas()->installTool(new Recording<PencilTool>(&log));
             canvas()->installTool(new Recording<HandTool>(&log));
         }
-        void mouse(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons,
-                   Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-        {
-            QMouseEvent event(type, at, canvas()->mapToGlobal(at.toPoint()), button, buttons, modifiers);
-            QCoreApplication::sendEvent(canvas(), &event);
-        }
-        void hover(QPointF at) { mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton); }
-        void press(QPointF at, Qt::MouseButton button = Qt::LeftButton,
-                   Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-        {
-            mouse(QEvent::MouseButtonPress, at, button, button, modifiers);
-        }
-        void drag(QPointF at, Qt::MouseButtons buttons = Qt::LeftButton)
-        {
-            mouse(QEvent::MouseMove, at, Qt::NoButton, buttons);
-        }
-        void release(QPointF at, Qt::MouseButton button = Qt::LeftButton)
-        {
-            mouse(QEvent::MouseButtonRelease, at, button, Qt::NoButton);
-        }
         bool tablet(QEvent::Type type, QPointF at, qreal pressure,
                     QTabletEvent::PointerType pointer = QTabletEvent::Pen)
         {
@@ -134,13 +114,6 @@ class TestCanvasInput : public QObject
             const Qt::MouseButtons buttons = type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton;
             QTabletEvent event(type, at, canvas()->mapToGlobal(at.toPoint()), QTabletEvent::Stylus, pointer,
                                pressure, 0, 0, 0, 0, 0, Qt::NoModifier, 1, button, buttons);
-            QCoreApplication::sendEvent(canvas(), &event);
-            return event.isAccepted();
-        }
-        bool key(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-                 bool autoRepeat = false)
-        {
-            QKeyEvent event(type, key, modifiers, QString(), autoRepeat);
             QCoreApplication::sendEvent(canvas(), &event);
             return event.isAccepted();
         }
@@ -676,12 +649,7 @@ private slots:
     {
         Host host;
         host.show();
-        QAction play(&host.editor);
-        play.setShortcut(QKeySequence(Qt::Key_Return));
-        host.editor.addAction(&play);
-        QSignalSpy triggered(&play, &QAction::triggered);
-        QApplication::setActiveWindow(&host.editor);
-        host.canvas()->setFocus();
+        QSignalSpy triggered(host.addReturnShortcut(), &QAction::triggered);
         QTRY_VERIFY(host.canvas()->hasFocus());
 
         QTest::keyClick(host.canvas(), Qt::Key_Return);

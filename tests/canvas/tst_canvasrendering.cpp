@@ -355,11 +355,12 @@ private slots:
         QTest::addColumn<QRectF>("rect");
         QTest::addColumn<bool>("shown");
         QTest::newRow("drawn down and right") << QRectF(10, 10, 40, 30) << true;
-        QTest::newRow("drawn up and left") << QRectF(50, 40, -40, -30) << false;
+        QTest::newRow("drawn up and left") << QRectF(50, 40, -40, -30) << true;
+        QTest::newRow("no width") << QRectF(10, 10, 0, 30) << false;
     }
 
-    // A dashed frame with corner handles around a bitmap selection; a band
-    // of negative size shows none.
+    // A dashed frame with corner handles around a bitmap selection, also
+    // while the band is drawn up and left; a band without width shows none.
     void selectionFrame()
     {
         QFETCH(QRectF, rect);

@@ -495,8 +495,9 @@ private slots:
 
         host.editor.setCurrentLayer(1);
         addCurve(host.vectorKey(), QPointF(0, 0), QPointF(20, 10));
+        // Nothing selected: no selection is left to take the arrow keys.
         canvas->calculateSelectionRect();
-        QVERIFY(canvas->selectionActive);
+        QVERIFY(!canvas->selectionActive);
         QCOMPARE(canvas->selectionRect, QRectF(0, 0, 0, 0));
         canvas->selectAll();
         QVERIFY(host.vectorKey()->isSelected(0));
@@ -540,7 +541,8 @@ private slots:
         host.editor.setCurrentLayer(1);
         addCurve(host.vectorKey(), QPointF(0, 0), QPointF(20, 0));
         host.vectorKey()->selectAll();
-        host.vectorKey()->setSelectionTransformation(QTransform::fromTranslate(0, 5));
+        // Before any paint has handed it to the frame.
+        canvas->selectionTransformation = QTransform::fromTranslate(0, 5);
         canvas->paintTransformedSelection();
         QCOMPARE(host.vectorKey()->getVertex(0, -1), QPointF(0, 5));
         QCOMPARE(canvas->selectionTransformation, QTransform());

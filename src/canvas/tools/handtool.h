@@ -14,6 +14,10 @@ public:
     ToolType type() const override { return HAND; }
     void loadSettings() override;
     QCursor cursor() override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
 
 #endif

@@ -14,6 +14,9 @@ public:
     ToolType type() const override { return SELECT; }
     void loadSettings() override;
     QCursor cursor() override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
 #endif

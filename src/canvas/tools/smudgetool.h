@@ -14,6 +14,13 @@ public:
     ToolType type() const override { return SMUDGE; }
     void loadSettings() override;
     QCursor cursor() override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    // The pick distance in document units.
+    qreal pickDistance() const;
 };
 
 #endif

@@ -60,6 +60,10 @@ public:
     // or outside the layer list.
     Layer* getCurrentLayer(int offset) const;
     Layer* getCurrentLayer() const { return getCurrentLayer(0); }
+    // The frame the current layer shows at the current frame when the layer
+    // is of that kind; null otherwise.
+    BitmapImage* currentBitmapImage() const;
+    VectorImage* currentVectorImage() const;
     int getOnionLayer1Opacity() const { return onionLayer1Opacity; }
     int getOnionLayer2Opacity() const { return onionLayer2Opacity; }
     int getOnionLayer3Opacity() const { return onionLayer3Opacity; }
@@ -335,10 +339,6 @@ private:
     // behind the sound for the rest of the playback.
     void playbackTick();
     void restartPlaybackClock();
-    // The frame the current layer shows at the current frame when the layer
-    // is of that kind; null otherwise.
-    BitmapImage* currentBitmapImage() const;
-    VectorImage* currentVectorImage() const;
     // Runs `change` on the selection of the current vector frame when it has
     // one (strokes, or areas too with `areas`), then marks the key and the
     // document modified.
