@@ -550,10 +550,17 @@ void Editor::backup(QString undoText)
                   && lastModifiedKeyFrame == shownKeyFrame(current, currentFrame);
     }
     if (!sameKey)
-        backup(currentLayer, currentFrame, undoText);
+        backupAt(currentLayer, currentFrame, undoText);
+    emit undoRecordsChanged();
 }
 
 void Editor::backup(int layerNumber, int frameNumber, QString undoText)
+{
+    backupAt(layerNumber, frameNumber, undoText);
+    emit undoRecordsChanged();
+}
+
+void Editor::backupAt(int layerNumber, int frameNumber, const QString& undoText)
 {
     Layer* layer = object ? object->getLayer(layerNumber) : nullptr;
     backupKey(layer, shownKeyFrame(layer, frameNumber), frameNumber, undoText);
@@ -611,6 +618,7 @@ void Editor::clearBackup()
     lastModifiedFrame = -1;
     lastModifiedLayerId = -1;
     lastModifiedKeyFrame = -1;
+    emit undoRecordsChanged();
 }
 
 // Records whose layer or key has gone are passed over: nothing is ever
@@ -638,6 +646,7 @@ void Editor::undo()
         object->modification();
         scribbleArea->calculateSelectionRect();
     }
+    emit undoRecordsChanged();
 }
 
 void Editor::redo()
@@ -646,9 +655,10 @@ void Editor::redo()
         ++backupIndex;
         if (backupList.at(backupIndex + 1)->restore(this)) {
             object->modification();
-            return;
+            break;
         }
     }
+    emit undoRecordsChanged();
 }
 
 // --- Navigation, layers and keys ------------------------------------------------------

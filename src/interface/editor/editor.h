@@ -159,6 +159,9 @@ signals:
     void penFollowContourValueChange(int followContour);
     void penColorValueChange(QColor colour);
     void needSave();
+    // The undo records or the index into them changed (a record added,
+    // an undo, a redo, the records cleared): the Edit menu follows them.
+    void undoRecordsChanged();
 
 public slots:
     // --- Document binding ------------------------------------------------
@@ -326,6 +329,8 @@ private:
     void makeConnections();
     // Adds a layer at the top with `add` and makes it current.
     void newLayer(void (Object::*add)());
+    // Records the key that layer `layerNumber` shows at `frameNumber`.
+    void backupAt(int layerNumber, int frameNumber, const QString& undoText);
     // Records the key of `layer` at `keyFrame` as it is now, taken while
     // `frameNumber` was shown. Drops the redo tail and holds the record cap
     // even when there is nothing to record.

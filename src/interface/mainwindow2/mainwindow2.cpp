@@ -1,11 +1,13 @@
 #include "mainwindow2.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -17,7 +19,9 @@
 #include <memory>
 #include <vector>
 
+#include "backupelement.h"
 #include "basetool.h"
+#include "defaultshortcuts.h"
 #include "displayoptiondockwidget.h"
 #include "domxml.h"
 #include "editor.h"
@@ -32,6 +36,7 @@
 #include "timeline.h"
 #include "tooloptiondockwidget.h"
 #include "toolsetwidget.h"
+#include "ui_mainwindow2.h"
 #include "xmlnesting.h"
 
 namespace {
@@ -103,6 +108,9 @@ private:
 
 MainWindow2::MainWindow2(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
 {
+    ui = new Ui_MainWindow2();
+    ui->setupUi(this);
+
     object = new Object();
     object->defaultInitialisation();
 
@@ -112,6 +120,8 @@ MainWindow2::MainWindow2(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags(
     timeLine = new TimeLine(this, editor);
     makeTimeLineConnections();
     arrangePalettes();
+    createMenus();
+    loadAllShortcuts();
 
     editor->setObject(object);
     editor->resetUI();
@@ -131,6 +141,9 @@ QString MainWindow2::defaultTitle()
 // The docks hold the Editor and read its document: they go before it.
 MainWindow2::~MainWindow2()
 {
+    // The Editor announces its records being cleared as it goes; the menus
+    // no longer follow them.
+    disconnect(editor, nullptr, this, nullptr);
     delete timeLine;
     delete palette;
     delete toolOptionWidget;
@@ -140,6 +153,7 @@ MainWindow2::~MainWindow2()
     toolOptionWidget = nullptr;
     displayOptionWidget = nullptr;
     delete editor;
+    delete ui;
 }
 
 void MainWindow2::makeTimeLineConnections()
@@ -602,8 +616,6 @@ bool MainWindow2::openObject(QString path)
 
 void MainWindow2::addRecentFile(QString path)
 {
-    if (!recentFileMenu)
-        recentFileMenu = new QMenu(tr("Open recent"), this);
     auto* action = new QAction(path, this);
     connect(action, &QAction::triggered, this, &MainWindow2::openRecent);
     recentFileMenu->addAction(action);
@@ -638,4 +650,230 @@ void MainWindow2::importPalette()
                                  .arg(QDir::toNativeSeparators(path)));
     }
     storeText("lastPalettePath", path);
+}
+
+// --- Menus and shortcuts ----------------------------------------------------
+
+namespace {
+
+// The actions that take a keyboard shortcut, each with the command key of
+// the group "shortcuts" it takes it from. Exit, Delete, Crop, Crop To
+// Selection, Reset to default, Delete Current Layer and About have none;
+// the command keys CmdExit, CmdExportSound, CmdClear and CmdDeleteCurrentLayer
+// belong to no action.
+const struct CommandKey
+{
+    QAction* Ui_MainWindow2::*action;
+    const char* key;
+} commandKeys[] = {
+    {&Ui_MainWindow2::actionNew, "CmdNewFile"},
+    {&Ui_MainWindow2::actionOpen, "CmdOpenFile"},
+    {&Ui_MainWindow2::actionSave, "CmdSaveFile"},
+    {&Ui_MainWindow2::actionSave_as, "CmdSaveAs"},
+    {&Ui_MainWindow2::actionImport_Image, "CmdImportImage"},
+    {&Ui_MainWindow2::actionImport_Image_Sequence, "CmdImportImageSequence"},
+    {&Ui_MainWindow2::actionImport_Movie, "CmdImportMovie"},
+    {&Ui_MainWindow2::actionImport_Sound, "CmdImportSound"},
+    {&Ui_MainWindow2::actionImport_Palette, "CmdImportPalette"},
+    {&Ui_MainWindow2::actionExport_X_sheet, "CmdExportXsheet"},
+    {&Ui_MainWindow2::actionExport_Image_Sequence, "CmdExportImageSequence"},
+    {&Ui_MainWindow2::actionExport_Image, "CmdExportImage"},
+    {&Ui_MainWindow2::actionExport_Movie, "CmdExportMovie"},
+    {&Ui_MainWindow2::actionExport_Svg_Image, "CmdExportSvgImage"},
+    {&Ui_MainWindow2::actionExport_Palette, "CmdExportPalette"},
+    {&Ui_MainWindow2::actionPrint, "CmdPrint"},
+    {&Ui_MainWindow2::actionUndo, "CmdUndo"},
+    {&Ui_MainWindow2::actionRedo, "CmdRedo"},
+    {&Ui_MainWindow2::actionCut, "CmdCut"},
+    {&Ui_MainWindow2::actionCopy, "CmdCopy"},
+    {&Ui_MainWindow2::actionPaste, "CmdPaste"},
+    {&Ui_MainWindow2::actionSelect_All, "CmdSelectAll"},
+    {&Ui_MainWindow2::actionDeselect_All, "CmdDeselectAll"},
+    {&Ui_MainWindow2::actionPreference, "CmdPreferences"},
+    {&Ui_MainWindow2::actionReset_Windows, "CmdResetWindows"},
+    {&Ui_MainWindow2::actionReset_View, "CmdResetZoomRotate"},
+    {&Ui_MainWindow2::actionZoom_In, "CmdZoomIn"},
+    {&Ui_MainWindow2::actionZoom_Out, "CmdZoomOut"},
+    {&Ui_MainWindow2::actionRotate_Clockwise, "CmdRotateClockwise"},
+    {&Ui_MainWindow2::actionRotate_Anticlosewise, "CmdRotateAntiClosewise"},
+    {&Ui_MainWindow2::actionHorizontal_Flip, "CmdFlipHorizontal"},
+    {&Ui_MainWindow2::actionVertical_Flip, "CmdFlipVertical"},
+    {&Ui_MainWindow2::actionPreview, "CmdPreview"},
+    {&Ui_MainWindow2::actionGrid, "CmdGrid"},
+    {&Ui_MainWindow2::actionOnionPrevious, "CmdOnionSkinPrevious"},
+    {&Ui_MainWindow2::actionOnionNext, "CmdOnionSkinNext"},
+    {&Ui_MainWindow2::actionPlay, "CmdPlay"},
+    {&Ui_MainWindow2::actionLoop, "CmdLoop"},
+    {&Ui_MainWindow2::actionNext_Frame, "CmdGotoNextFrame"},
+    {&Ui_MainWindow2::actionPrevious_Frame, "CmdGotoPreviousFrame"},
+    {&Ui_MainWindow2::actionAdd_Frame, "CmdAddFrame"},
+    {&Ui_MainWindow2::actionDuplicate_Frame, "CmdDuplicateFrame"},
+    {&Ui_MainWindow2::actionRemove_Frame, "CmdRemoveFrame"},
+    {&Ui_MainWindow2::actionClear, "CmdToolClear"},
+    {&Ui_MainWindow2::actionMove, "CmdToolMove"},
+    {&Ui_MainWindow2::actionSelect, "CmdToolSelect"},
+    {&Ui_MainWindow2::actionBrush, "CmdToolBrush"},
+    {&Ui_MainWindow2::actionPolyline, "CmdToolPolyline"},
+    {&Ui_MainWindow2::actionSmudge, "CmdToolSmudge"},
+    {&Ui_MainWindow2::actionPen, "CmdToolPen"},
+    {&Ui_MainWindow2::actionHand, "CmdToolHand"},
+    {&Ui_MainWindow2::actionPencil, "CmdToolPencil"},
+    {&Ui_MainWindow2::actionBucket, "CmdToolBucket"},
+    {&Ui_MainWindow2::actionEyedropper, "CmdToolEyedropper"},
+    {&Ui_MainWindow2::actionEraser, "CmdToolEraser"},
+    {&Ui_MainWindow2::actionNew_Bitmap_Layer, "CmdNewBitmapLayer"},
+    {&Ui_MainWindow2::actionNew_Vector_Layer, "CmdNewVectorLayer"},
+    {&Ui_MainWindow2::actionNew_Sound_Layer, "CmdNewSoundLayer"},
+    {&Ui_MainWindow2::actionNew_Camera_Layer, "CmdNewCameraLayer"},
+    {&Ui_MainWindow2::actionHelp, "CmdHelp"},
+};
+
+}
+
+void MainWindow2::createMenus()
+{
+    // File
+    connect(ui->actionNew, &QAction::triggered, this, &MainWindow2::newDocument);
+    connect(ui->actionOpen, &QAction::triggered, this, &MainWindow2::openDocument);
+    connect(ui->actionSave, &QAction::triggered, this, &MainWindow2::saveDocument);
+    connect(ui->actionSave_as, &QAction::triggered, this, &MainWindow2::saveAsNewDocument);
+    connect(ui->actionImport_Palette, &QAction::triggered, this, &MainWindow2::importPalette);
+    connect(ui->actionExport_X_sheet, &QAction::triggered, editor, &Editor::exportX);
+    connect(ui->actionExport_Image_Sequence, &QAction::triggered, editor, &Editor::exportSeq);
+    connect(ui->actionExport_Image, &QAction::triggered, editor, &Editor::exportImage);
+    connect(ui->actionExport_Movie, &QAction::triggered, editor, &Editor::exportMov);
+    connect(ui->actionExport_Palette, &QAction::triggered, this, &MainWindow2::exportPalette);
+    connect(ui->actionExit, &QAction::triggered, this, &MainWindow2::close);
+
+    // Edit
+    connect(ui->actionUndo, &QAction::triggered, editor, &Editor::undo);
+    connect(ui->actionRedo, &QAction::triggered, editor, &Editor::redo);
+    connect(ui->actionCut, &QAction::triggered, editor, &Editor::cut);
+    connect(ui->actionCopy, &QAction::triggered, editor, &Editor::copy);
+    connect(ui->actionPaste, &QAction::triggered, editor, &Editor::paste);
+    connect(ui->actionDelete, &QAction::triggered, editor, &Editor::clearCurrentFrame);
+    connect(ui->actionCrop, &QAction::triggered, editor, &Editor::crop);
+    connect(ui->actionCrop_To_Selection, &QAction::triggered, editor, &Editor::croptoselect);
+    connect(ui->actionSelect_All, &QAction::triggered, editor, &Editor::selectAll);
+    connect(ui->actionDeselect_All, &QAction::triggered, editor, &Editor::deselectAll);
+
+    // View
+    connect(ui->actionReset_Windows, &QAction::triggered, this, &MainWindow2::dockAllPalettes);
+    connect(ui->actionReset_View, &QAction::triggered, editor, &Editor::resetView);
+    connect(ui->actionZoom_In, &QAction::triggered, editor, &Editor::setzoom);
+    connect(ui->actionZoom_Out, &QAction::triggered, editor, &Editor::setzoom1);
+    connect(ui->actionRotate_Clockwise, &QAction::triggered, editor, &Editor::rotatecw);
+    connect(ui->actionRotate_Anticlosewise, &QAction::triggered, editor, &Editor::rotateacw);
+    connect(ui->actionHorizontal_Flip, &QAction::triggered, editor, &Editor::toggleMirror);
+    connect(ui->actionVertical_Flip, &QAction::triggered, editor, &Editor::toggleMirrorV);
+    connect(ui->actionOnionPrevious, &QAction::triggered, editor, &Editor::toggleOnionPrev);
+    connect(ui->actionOnionNext, &QAction::triggered, editor, &Editor::toggleOnionNext);
+    connect(editor, &Editor::onionPrevChanged, ui->actionOnionPrevious, &QAction::setChecked);
+    connect(editor, &Editor::onionNextChanged, ui->actionOnionNext, &QAction::setChecked);
+    // The check marks start as the canvas shows its onion skins (the
+    // display-options dock's buttons do too), so the first choice turns
+    // one off when it is on.
+    ui->actionOnionPrevious->setChecked(scribbleArea->isOnionPrevEnabled());
+    ui->actionOnionNext->setChecked(scribbleArea->isOnionNextEnabled());
+
+    // Animation
+    connect(ui->actionPlay, &QAction::triggered, editor, &Editor::play);
+    connect(ui->actionLoop, &QAction::triggered, editor, &Editor::setLoop);
+    connect(ui->actionLoop, &QAction::toggled, editor, &Editor::toggleLoop);
+    connect(editor, &Editor::loopToggled, ui->actionLoop, &QAction::setChecked);
+    connect(ui->actionNext_Frame, &QAction::triggered, editor, &Editor::playNextFrame);
+    connect(ui->actionPrevious_Frame, &QAction::triggered, editor, &Editor::playPrevFrame);
+    connect(ui->actionAdd_Frame, &QAction::triggered, editor, qOverload<>(&Editor::addKey));
+    connect(ui->actionDuplicate_Frame, &QAction::triggered, editor, &Editor::duplicateKey);
+    connect(ui->actionRemove_Frame, &QAction::triggered, editor, &Editor::removeKey);
+
+    // Tools
+    connect(ui->actionClear, &QAction::triggered, editor, &Editor::clearCurrentFrame);
+    connect(ui->actionMove, &QAction::triggered, toolSet, &ToolSetWidget::moveOn);
+    connect(ui->actionSelect, &QAction::triggered, toolSet, &ToolSetWidget::selectOn);
+    connect(ui->actionBrush, &QAction::triggered, toolSet, &ToolSetWidget::brushOn);
+    connect(ui->actionPolyline, &QAction::triggered, toolSet, &ToolSetWidget::polylineOn);
+    connect(ui->actionSmudge, &QAction::triggered, toolSet, &ToolSetWidget::smudgeOn);
+    connect(ui->actionPen, &QAction::triggered, toolSet, &ToolSetWidget::penOn);
+    connect(ui->actionHand, &QAction::triggered, toolSet, &ToolSetWidget::handOn);
+    connect(ui->actionPencil, &QAction::triggered, toolSet, &ToolSetWidget::pencilOn);
+    connect(ui->actionBucket, &QAction::triggered, toolSet, &ToolSetWidget::bucketOn);
+    connect(ui->actionEyedropper, &QAction::triggered, toolSet, &ToolSetWidget::eyedropperOn);
+    connect(ui->actionEraser, &QAction::triggered, toolSet, &ToolSetWidget::eraserOn);
+    connect(ui->actionResetToolsDefault, &QAction::triggered, this, &MainWindow2::resetToolsSettings);
+
+    // Layer
+    connect(ui->actionNew_Bitmap_Layer, &QAction::triggered, editor, &Editor::newBitmapLayer);
+    connect(ui->actionNew_Vector_Layer, &QAction::triggered, editor, &Editor::newVectorLayer);
+    connect(ui->actionNew_Sound_Layer, &QAction::triggered, editor, &Editor::newSoundLayer);
+    connect(ui->actionNew_Camera_Layer, &QAction::triggered, editor, &Editor::newCameraLayer);
+    connect(ui->actionDelete_Current_Layer, &QAction::triggered, editor, &Editor::deleteCurrentLayer);
+
+    // Help
+    connect(ui->actionHelp, &QAction::triggered, this, &MainWindow2::helpBox);
+    connect(ui->actionAbout, &QAction::triggered, this, &MainWindow2::aboutTarvik);
+
+    // Preview and Grid lead nowhere and stay disabled.
+    ui->actionPreview->setEnabled(false);
+    ui->actionGrid->setEnabled(false);
+    ui->actionRedo->setEnabled(false);
+
+    // Placed in no menu: the File menu's "Open recent .." stays as the form has it.
+    recentFileMenu = new QMenu(tr("Open recent"), this);
+
+    connect(ui->menuEdit, &QMenu::aboutToShow, this, &MainWindow2::undoActSetText);
+    connect(ui->menuEdit, &QMenu::aboutToHide, this, &MainWindow2::undoActSetEnabled);
+    // Without this, Redo (and its shortcut) would stay disabled until the
+    // Edit menu had been opened once.
+    connect(editor, &Editor::undoRecordsChanged, this, &MainWindow2::undoActSetText);
+    undoActSetText();
+}
+
+QString MainWindow2::sc(QString name)
+{
+    return tarvikSettings()->value(QStringLiteral("shortcuts/") + name).toString();
+}
+
+void MainWindow2::loadAllShortcuts()
+{
+    if (!tarvikSettings()->contains(QStringLiteral("shortcuts/CmdNewFile")))
+        restoreShortcutsToDefault();
+    for (const CommandKey& entry : commandKeys)
+        (ui->*entry.action)->setShortcut(QKeySequence::fromString(sc(QLatin1String(entry.key)), QKeySequence::PortableText));
+}
+
+void MainWindow2::unloadAllShortcuts()
+{
+    for (QAction* action : findChildren<QAction*>())
+        action->setShortcut(QKeySequence());
+}
+
+void MainWindow2::undoActSetText()
+{
+    const int index = editor->backupIndex;
+    const int count = editor->backupList.size();
+    auto label = [&](int i) { return editor->backupList.at(i)->undoText; };
+    if (index >= 0 && index < count) {
+        ui->actionUndo->setText(
+            QStringLiteral("%1   %2 %3").arg(tr("Undo"), QString::number(index + 1), label(index)));
+        ui->actionUndo->setEnabled(true);
+    } else {
+        ui->actionUndo->setText(tr("Undo"));
+        ui->actionUndo->setEnabled(false);
+    }
+    if (index >= -1 && index + 2 < count) {
+        ui->actionRedo->setText(
+            QStringLiteral("%1   %2 %3").arg(tr("Redo"), QString::number(index + 2), label(index + 1)));
+        ui->actionRedo->setEnabled(true);
+    } else {
+        ui->actionRedo->setText(tr("Redo"));
+        ui->actionRedo->setEnabled(false);
+    }
+}
+
+// The entries keep following the records after the menu closes, so that
+// their shortcuts reach undo and redo exactly when these do something.
+void MainWindow2::undoActSetEnabled()
+{
+    undoActSetText();
 }

@@ -17,6 +17,7 @@ class ScribbleArea;
 class TimeLine;
 class ToolOptionDockWidget;
 class ToolSetWidget;
+class Ui_MainWindow2;
 
 // The program's one window: it builds the document, the Editor (its central
 // widget, which builds the canvas and the tool dock) and the docks around it,
@@ -53,7 +54,16 @@ public:
     ToolOptionDockWidget* toolOptionWidget = nullptr;
     TimeLine* timeLine = nullptr;
     ToolSetWidget* toolSet = nullptr;
+    // The form: actions, menus, menu bar and status bar (mainwindow2.ui).
+    Ui_MainWindow2* ui = nullptr;
     QMenu* recentFileMenu = nullptr;
+
+    // --- Menus and shortcuts ------------------------------------------------
+    // Wires every action to what carries it out; once, from the constructor.
+    void createMenus();
+    // The stored key sequence of a command key ("CmdNewFile"), in portable
+    // text; empty when the key is absent.
+    QString sc(QString name);
 
 public slots:
     // The window's opacity in percent (held to the preferences' 30..100);
@@ -73,6 +83,13 @@ public slots:
     // Reads the file into a new document, which replaces the current one
     // only when the whole file was read; nothing changes otherwise.
     bool openObject(QString path);
+
+    // --- Menus and shortcuts ------------------------------------------------
+    // Undo and Redo name the records they would restore, and are enabled
+    // exactly when they would do something; run at every change of the
+    // records and when the Edit menu opens or closes.
+    void undoActSetText();
+    void undoActSetEnabled();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -94,6 +111,14 @@ private slots:
     void openRecent();
     void importPalette();
     void exportPalette();
+
+    // --- Menus and shortcuts ------------------------------------------------
+    // Gives each action with a command key the sequence stored under it,
+    // after filling the group "shortcuts" from the defaults when it lacks
+    // "CmdNewFile" (the first start).
+    void loadAllShortcuts();
+    // Takes the shortcut from every action of the window.
+    void unloadAllShortcuts();
 
 private:
     // The document that New, Open and a failed recent entry put in place;

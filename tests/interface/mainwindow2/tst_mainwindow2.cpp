@@ -151,7 +151,11 @@ private slots:
         emit editor->toggleLoop(false);
         QCOMPARE(loopChecked.size(), 1);
         QCOMPARE(loopChecked.at(0).at(0).toBool(), true);
-        QCOMPARE(loopButton.size(), 1);
+        // The Animation menu's Loop entry takes the button's state and hands
+        // it back to the button, which then gets the Editor's own signal.
+        QCOMPARE(loopButton.size(), 2);
+        QCOMPARE(loopButton.at(0).at(0).toBool(), true);
+        QCOMPARE(loopButton.at(1).at(0).toBool(), false);
         QCOMPARE(timeLine->focusPolicy(), Qt::NoFocus);
     }
 
