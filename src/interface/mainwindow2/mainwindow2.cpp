@@ -737,12 +737,18 @@ void MainWindow2::createMenus()
     connect(ui->actionOpen, &QAction::triggered, this, &MainWindow2::openDocument);
     connect(ui->actionSave, &QAction::triggered, this, &MainWindow2::saveDocument);
     connect(ui->actionSave_as, &QAction::triggered, this, &MainWindow2::saveAsNewDocument);
+    connect(ui->actionImport_Image, &QAction::triggered, editor, qOverload<>(&Editor::importImage));
+    connect(ui->actionImport_Image_Sequence, &QAction::triggered, editor, &Editor::importImageSequence);
+    connect(ui->actionImport_Movie, &QAction::triggered, editor, &Editor::importMov);
+    connect(ui->actionImport_Sound, &QAction::triggered, editor, qOverload<>(&Editor::importSound));
     connect(ui->actionImport_Palette, &QAction::triggered, this, &MainWindow2::importPalette);
     connect(ui->actionExport_X_sheet, &QAction::triggered, editor, &Editor::exportX);
     connect(ui->actionExport_Image_Sequence, &QAction::triggered, editor, &Editor::exportSeq);
     connect(ui->actionExport_Image, &QAction::triggered, editor, &Editor::exportImage);
     connect(ui->actionExport_Movie, &QAction::triggered, editor, &Editor::exportMov);
+    connect(ui->actionExport_Svg_Image, &QAction::triggered, editor, &Editor::saveSvg);
     connect(ui->actionExport_Palette, &QAction::triggered, this, &MainWindow2::exportPalette);
+    connect(ui->actionPrint, &QAction::triggered, editor, &Editor::print);
     connect(ui->actionExit, &QAction::triggered, this, &MainWindow2::close);
 
     // Edit

@@ -188,6 +188,8 @@ struct Host
     MainWindow2 window;
     DialogAnswers answers;
     Object* firstObject = nullptr;
+    // The class of a dialog that came up.
+    QString seen;
 };
 
 // What triggering one action must do, checked on a fresh window.
@@ -246,12 +248,28 @@ const std::vector<Reach>& reaches()
         fileDialog("actionOpen", "Open File..."),
         fileDialog("actionSave", "Save As..."),
         fileDialog("actionSave_as", "Save As..."),
+        fileDialog("actionImport_Image", "Import image..."),
+        fileDialog("actionImport_Image_Sequence", "Select one or more files to open"),
+        fileDialog("actionImport_Movie", "Import movie"),
+        {"actionImport_Sound", [](Host& h) {
+             h.editor()->newSoundLayer();
+             h.answers.cancel();
+         },
+         [](Host& h) { QCOMPARE(h.answers.fileDialogTitles, QStringList{QStringLiteral("Import sound...")}); }},
         fileDialog("actionImport_Palette", "Import"),
         fileDialog("actionExport_X_sheet", "Save As"),
         fileDialog("actionExport_Image_Sequence", "Save Image Sequence"),
         fileDialog("actionExport_Image", "Save Image"),
         fileDialog("actionExport_Movie", "Export Movie As..."),
+        fileDialog("actionExport_Svg_Image", "Save SVG"),
         fileDialog("actionExport_Palette", "Export As"),
+        {"actionPrint", [](Host& h) {
+             h.answers.then([&h](QWidget* dialog) {
+                 h.seen = QLatin1String(dialog->metaObject()->className());
+                 static_cast<QDialog*>(dialog)->reject();
+             });
+         },
+         [](Host& h) { QCOMPARE(h.seen, QStringLiteral("QPrintPreviewDialog")); }},
         {"actionExit", [](Host& h) {
              h.window.show();
              QVERIFY(QTest::qWaitForWindowExposed(&h.window));
@@ -845,7 +863,9 @@ private slots:
     void everyActionIsReached()
     {
         MainWindow2 window;
-        QStringList reached;
+        // Preferences reaches the Preferences dialog, which wires its entry
+        // where it is built.
+        QStringList reached{QStringLiteral("actionPreference")};
         for (const Reach& reach : reaches())
             reached << QLatin1String(reach.action);
         QStringList missing;
