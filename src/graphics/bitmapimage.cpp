@@ -279,6 +279,16 @@ void BitmapImage::paste(BitmapImage* other, QPainter::CompositionMode mode)
 {
     if (!other || !hasPixels(other->image))
         return;
+    // Over nothing, a premultiplied picture drawn source-over is itself.
+    if (!hasPixels(image) && extendable && mode == QPainter::CompositionMode_SourceOver
+        && other->image->format() == kFrameFormat && other->image->size() == other->boundaries.size()) {
+        if (image)
+            *image = *other->image;
+        else
+            image = new QImage(*other->image);
+        boundaries = other->boundaries;
+        return;
+    }
     growToHold(other->boundaries);
     if (!makePaintable())
         return;

@@ -334,6 +334,35 @@ private slots:
         QCOMPARE(*frame.image, *other.image);
     }
 
+    // An empty frame takes a premultiplied picture as it is; every picture
+    // gives the pixels that drawing it over a transparent frame gives, and
+    // the pasted frame stays its own.
+    void pasteOntoEmptyAsDrawn_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("premultiplied") << int(QImage::Format_ARGB32_Premultiplied);
+        QTest::newRow("straight alpha") << int(QImage::Format_ARGB32);
+        QTest::newRow("opaque") << int(QImage::Format_RGB32);
+    }
+    void pasteOntoEmptyAsDrawn()
+    {
+        QFETCH(int, format);
+        QImage picture(7, 5, QImage::Format_ARGB32);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 7; ++x)
+                picture.setPixel(x, y, qRgba(40 * x, 50 * y, 200, 30 * x + 20 * y + 10));
+        picture = picture.convertToFormat(QImage::Format(format));
+        BitmapImage other(nullptr, QRect(-4, 9, 7, 5), picture);
+        BitmapImage empty(nullptr);
+        empty.paste(&other);
+        BitmapImage transparent(nullptr, QRect(-4, 9, 7, 5), QColor(0, 0, 0, 0));
+        transparent.paste(&other);
+        QCOMPARE(empty.boundaries, transparent.boundaries);
+        QCOMPARE(empty.image->convertToFormat(QImage::Format_ARGB32_Premultiplied), *transparent.image);
+        empty.setPixel(-4, 9, kRed);
+        QCOMPARE(other.pixel(-4, 9), picture.pixel(0, 0));
+    }
+
     void pasteClippedWithoutGrowth()
     {
         BitmapImage frame(nullptr, QRect(0, 0, 4, 4), QColor(0, 0, 0, 0));
