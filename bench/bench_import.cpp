@@ -83,6 +83,27 @@ void BM_ImportSequence(benchmark::State& state)
     }
 }
 
+// The same files through the single-picture import, one after another: the
+// import as it would be without reading ahead.
+void BM_ImportOneByOne(benchmark::State& state)
+{
+    const QStringList& names = sequence();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto editor = std::make_unique<Editor>(nullptr);
+        bindNewDocument(*editor);
+        state.ResumeTiming();
+        for (int i = 0; i < names.size(); ++i) {
+            if (i > 0)
+                editor->scrubForward();
+            editor->importImage(names.at(i));
+        }
+        state.PauseTiming();
+        editor.reset();
+        state.ResumeTiming();
+    }
+}
+
 // The debug lines of a movie import tell when ffmpeg started (its command
 // line) and when it ended (its report).
 QElapsedTimer clock;
@@ -151,6 +172,7 @@ void BM_ImportMovie(benchmark::State& state)
 
 BENCHMARK(BM_DecodeSequentially)->ArgName("premultiplied")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime()->ReportAggregatesOnly(true);
 BENCHMARK(BM_ImportSequence)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime()->ReportAggregatesOnly(true);
+BENCHMARK(BM_ImportOneByOne)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime()->ReportAggregatesOnly(true);
 BENCHMARK(BM_ImportMovie)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime()->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
