@@ -140,6 +140,16 @@ QStringList entries(const QWidget* menu)
     return names;
 }
 
+// Shows the window and makes it the active one, as shortcuts need; under
+// Xvfb without a window manager nothing activates a window by itself.
+void activate(QWidget& window)
+{
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    QTRY_VERIFY(window.isActiveWindow());
+}
+
 // Receives the URLs the program asks the desktop to open.
 class UrlCatcher : public QObject
 {
@@ -711,9 +721,7 @@ private slots:
     void unloadAndLoad()
     {
         MainWindow2 window;
-        window.show();
-        QApplication::setActiveWindow(&window);
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        activate(window);
 
         QVERIFY(QMetaObject::invokeMethod(&window, "unloadAllShortcuts"));
         for (QAction* action : window.findChildren<QAction*>())
@@ -793,9 +801,7 @@ private slots:
     void undoRedoShortcuts()
     {
         MainWindow2 window;
-        window.show();
-        QApplication::setActiveWindow(&window);
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        activate(window);
         Editor* editor = window.editor;
         QAction* undoAction = window.findChild<QAction*>(QStringLiteral("actionUndo"));
         QAction* redoAction = window.findChild<QAction*>(QStringLiteral("actionRedo"));
@@ -876,6 +882,23 @@ private slots:
         }
         missing.sort();
         QCOMPARE(missing, QStringList());
+    }
+
+    // Return plays, except while the canvas has a selection to commit.
+    void returnOnTheCanvas()
+    {
+        Host host;
+        activate(host.window);
+        host.canvas()->setFocus();
+        QTRY_VERIFY(host.canvas()->hasFocus());
+        host.select();
+        QTest::keyClick(host.canvas(), Qt::Key_Return);
+        QVERIFY(!host.canvas()->selectionActive);
+        QVERIFY(!host.editor()->playing);
+        QTest::keyClick(host.canvas(), Qt::Key_Return);
+        QVERIFY(host.editor()->playing);
+        QTest::keyClick(host.canvas(), Qt::Key_Return);
+        QVERIFY(!host.editor()->playing);
     }
 
     // Loop and the timeline's loop button keep each other in step.
