@@ -18,10 +18,13 @@
 //   as "width 2", "pressure -1", ...
 // - guitest::CanvasHost: an Editor without a main window on a new document,
 //   shown at a known size for view and pixel work, with mouse and key input
-//   sent to the canvas.
+//   sent to the canvas;
+// - guitest::drawStroke(), guitest::strokeLine(): a mouse stroke through
+//   widget pixels, as a user draws it.
 
 #include <QAction>
 #include <QApplication>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QSettings>
 #include <QTimer>
@@ -123,6 +126,36 @@ private:
     // Ends the connections with the log.
     QObject context;
 };
+
+// A mouse stroke on the canvas as a user draws it (widget pixels): a hover
+// at the first point (the sampler takes the press position from it), the
+// left press there, a drag through the others and the release at the last.
+// The first drag only primes the sampler: the stroke's pixels start at the
+// second point. Works on any shown or unshown canvas, in any window.
+inline void drawStroke(QWidget* canvas, const QList<QPointF>& pixels,
+                       Qt::MouseButton button = Qt::LeftButton)
+{
+    if (pixels.isEmpty())
+        return;
+    auto send = [canvas](QEvent::Type type, QPointF at, Qt::MouseButton pressed, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, canvas->mapToGlobal(at.toPoint()), pressed, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &event);
+    };
+    send(QEvent::MouseMove, pixels.first(), Qt::NoButton, Qt::NoButton);
+    send(QEvent::MouseButtonPress, pixels.first(), button, button);
+    for (int i = 1; i < pixels.size(); ++i)
+        send(QEvent::MouseMove, pixels.at(i), Qt::NoButton, button);
+    send(QEvent::MouseButtonRelease, pixels.last(), button, Qt::NoButton);
+}
+
+// The points of a straight stroke from `from` to `to` in `steps` moves.
+inline QList<QPointF> strokeLine(QPointF from, QPointF to, int steps)
+{
+    QList<QPointF> points;
+    for (int i = 0; i <= steps; ++i)
+        points << from + (to - from) * (double(i) / steps);
+    return points;
+}
 
 // The Editor as the canvas tests host it: a new document (bitmap, vector and
 // camera layer), no docks but the tool dock. An unshown canvas is 100 x 30

@@ -4,7 +4,9 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmapCache>
+#include <QRadialGradient>
 #include <QRegion>
 #include <QResizeEvent>
 #include <QSettings>
@@ -14,12 +16,15 @@
 #include <QtMath>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "basetool.h"
 #include "bitmapimage.h"
+#include "blitrect.h"
 #include "brushtool.h"
 #include "buckettool.h"
 #include "editor.h"
@@ -42,6 +47,7 @@
 #include "selecttool.h"
 #include "smudgetool.h"
 #include "strokemanager.h"
+#include "stroketool.h"
 #include "tarviksettings.h"
 #include "beziercurve.h"
 #include "vectorimage.h"
@@ -130,6 +136,9 @@ void ScribbleArea::setCurrentTool(ToolType type)
 {
     if (activeTool && activeTool->type() != type) {
         plainDebug() << "Set Current Tool" << BaseTool::TypeName(type);
+        // A stroke in progress ends as its release would end it.
+        if (auto* stroke = qobject_cast<StrokeTool*>(activeTool))
+            stroke->interruptStroke();
         if (activeTool->type() == MOVE) {
             paintTransformedSelection();
             deselectAll();
@@ -1299,6 +1308,8 @@ void ScribbleArea::setGaussianGradient(QGradient& gradient, QColor colour, doubl
 void ScribbleArea::clearBitmapBuffer()
 {
     bufferImage->clear();
+    bufferDamage = QRect();
+    bufferGrowsAhead = false;
 }
 
 void ScribbleArea::grid()
@@ -1505,6 +1516,245 @@ void ScribbleArea::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     canvas = QPixmap(size());
     recentre();
+}
+
+// --- Stroke buffer -----------------------------------------------------------
+
+namespace {
+
+const QImage::Format bufferFormat = QImage::Format_ARGB32_Premultiplied;
+
+// A transparent picture whose pages cost nothing until they are drawn on:
+// calloc hands out large blocks as untouched zero pages.
+QImage zeroedImage(QSize size)
+{
+    const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
+    void* data = std::calloc(size_t(bytesPerLine) * size_t(size.height()), 1);
+    if (!data)
+        return QImage();
+    return QImage(static_cast<uchar*>(data), size.width(), size.height(), bytesPerLine, bufferFormat,
+                  [](void* block) { std::free(block); }, data);
+}
+
+// Gives `picture` its own pixels when it shares them (with the undo record
+// made at the press), copying in bands on every thread: the commit's first
+// write would otherwise copy a whole large key on this thread alone.
+void detachInBands(QImage& picture)
+{
+    if (picture.isNull() || picture.isDetached() || picture.depth() != 32
+        || picture.sizeInBytes() < (1 << 20))
+        return;
+    QImage copy(picture.size(), picture.format());
+    if (copy.isNull() || copy.bytesPerLine() != picture.bytesPerLine())
+        return;
+    const uchar* from = picture.constBits();
+    uchar* to = copy.bits();
+    const qsizetype rowBytes = picture.bytesPerLine();
+    const int height = picture.height();
+    const int bands = qBound(1, height / 64, parallelThreads());
+    runParallel(bands, [&](int band) {
+        const qsizetype top = qsizetype(height) * band / bands;
+        const qsizetype bottom = qsizetype(height) * (band + 1) / bands;
+        std::memcpy(to + top * rowBytes, from + top * rowBytes, size_t((bottom - top) * rowBytes));
+    });
+    copy.setDotsPerMeterX(picture.dotsPerMeterX());
+    copy.setDotsPerMeterY(picture.dotsPerMeterY());
+    copy.setOffset(picture.offset());
+    picture = copy;
+}
+
+// The key's pixels under `area`, transparent where the key does not reach:
+// what a follow-contour dab scans. The fill would otherwise grow the key
+// itself to every dab's square.
+BitmapImage keyPixelsUnder(const BitmapImage& key, const QRect& area)
+{
+    const QImage* picture = key.image;
+    if (!picture || picture->isNull())
+        return BitmapImage(nullptr, area, QColor(0, 0, 0, 0));
+    const QImage::Format format = picture->format();
+    if (format == QImage::Format_ARGB32 || format == QImage::Format_ARGB32_Premultiplied) {
+        // The same raw values the fill would read in the key (0 beyond it).
+        return BitmapImage(nullptr, area, picture->copy(area.translated(-key.topLeft())));
+    }
+    // Other formats become the frame format where a key grows.
+    QImage part(area.size(), bufferFormat);
+    part.fill(0);
+    QPainter painter(&part);
+    painter.drawImage(key.topLeft() - area.topLeft(), *picture);
+    painter.end();
+    return BitmapImage(nullptr, area, part);
+}
+
+}
+
+void ScribbleArea::beginStrokeBuffer()
+{
+    clearBitmapBuffer();
+    bufferGrowsAhead = true;
+}
+
+QRect ScribbleArea::getBufferDamage() const
+{
+    return bufferDamage & bufferImage->boundaries;
+}
+
+QRect ScribbleArea::visibleBufferArea() const
+{
+    Layer* layer = editor->getCurrentLayer();
+    if (layer && layer->type == Layer::VECTOR)
+        return rect();
+    return tempView.inverted().mapRect(QRectF(rect())).toAlignedRect();
+}
+
+void ScribbleArea::prepareBuffer(const QRect& area)
+{
+    // Emptied by someone else (a deselection): what was drawn went with it.
+    if (bufferImage->boundaries.isEmpty())
+        bufferDamage = QRect();
+    bufferDamage |= area;
+    if (!bufferGrowsAhead || area.isEmpty() || bufferImage->boundaries.contains(area))
+        return;
+    const QRect old = bufferImage->boundaries;
+    const QRect view = visibleBufferArea();
+    QRect grown = area | view;
+    if (!old.isEmpty())
+        grown |= old;
+    // A stroke that leaves the view takes half a view more at a time.
+    if (!view.contains(area))
+        grown.adjust(-view.width() / 2, -view.height() / 2, view.width() / 2, view.height() / 2);
+    // Far zoomed out the view is huge: the buffer then grows as it is drawn.
+    if (qint64(grown.width()) * grown.height() > qint64(8192) * 8192)
+        return;
+    QImage picture = zeroedImage(grown.size());
+    if (picture.isNull())
+        return;
+    const QImage* previous = bufferImage->image;
+    if (!old.isEmpty() && previous && !previous->isNull()) {
+        const QPoint offset = old.topLeft() - grown.topLeft();
+        if (previous->format() == bufferFormat) {
+            const qsizetype bytes = qsizetype(previous->width()) * 4;
+            for (int y = 0; y < previous->height(); ++y)
+                std::memcpy(picture.scanLine(y + offset.y()) + offset.x() * 4, previous->constScanLine(y),
+                            size_t(bytes));
+        } else {
+            QPainter painter(&picture);
+            painter.drawImage(offset, *previous);
+        }
+    }
+    *bufferImage->image = picture;
+    bufferImage->boundaries = grown;
+}
+
+void ScribbleArea::drawPath(QPainterPath path, QPen pen, QBrush brush, QPainter::CompositionMode mode)
+{
+    // The pen's reach and the antialiased rim beyond it.
+    const int reach = (pen.style() == Qt::NoPen ? 0 : int(std::ceil(qMax<qreal>(pen.widthF(), 1.0)))) + 1;
+    prepareBuffer(qt4Rect(path.controlPointRect().adjusted(-reach, -reach, reach, reach)));
+    bufferImage->drawPath(path, pen, brush, mode, antialiasingEnabled);
+}
+
+void ScribbleArea::drawBrush(QPointF centre, double width, double offset, QColor colour, double opacity)
+{
+    QRadialGradient gradient(centre, width / 2);
+    setGaussianGradient(gradient, colour, opacity, offset);
+    const QRectF square(centre.x() - width / 2, centre.y() - width / 2, width, width);
+    BitmapImage dab(nullptr);
+    if (!followContourEnabled) {
+        dab.drawRect(square, Qt::NoPen, QBrush(gradient), QPainter::CompositionMode_Source, antialiasingEnabled);
+    } else {
+        const QRect area = qt4Rect(square);
+        dab = BitmapImage(nullptr, area, QColor(0, 0, 0, 0));
+        Layer* layer = editor->getCurrentLayer();
+        if (!layer || static_cast<LayerImage*>(layer)->getLastIndexAtFrame(editor->currentFrame) == -1)
+            return;
+        BitmapImage* key = layer->type == Layer::BITMAP
+                               ? static_cast<LayerBitmap*>(layer)->getLastBitmapImageAtFrame(editor->currentFrame, 0)
+                               : nullptr;
+        if (!key) {
+            plainDebug() << "NULL image pointer!" << editor->currentLayer << editor->currentFrame;
+            return;
+        }
+        // Where the key is like the pixel under the centre: the dab stops at the lines.
+        BitmapImage scanned = keyPixelsUnder(*key, area);
+        BitmapImage::floodFill(&scanned, &dab, centre.toPoint(), qRgba(255, 255, 255, 0), colour.rgb(), 400, false);
+        dab.drawRect(QRectF(area), Qt::NoPen, QBrush(gradient), QPainter::CompositionMode_SourceIn,
+                     antialiasingEnabled);
+    }
+    prepareBuffer(dab.boundaries);
+    bufferImage->paste(&dab);
+}
+
+void ScribbleArea::refreshBitmap(QRect rect, int margin)
+{
+    update(tempView.mapRect(rect.normalized().adjusted(-margin, -margin, margin, margin)));
+}
+
+void ScribbleArea::refreshVector(QRect rect, int margin)
+{
+    update(rect.normalized().adjusted(-margin, -margin, margin, margin));
+}
+
+int ScribbleArea::strokeTargetLayer() const
+{
+    const int current = editor->currentLayer;
+    if (!activeTool || activeTool->type() != BRUSH || !followContourEnabled || current <= 0)
+        return current;
+    Layer* below = editor->getCurrentLayer(-1);
+    if (!below || below->type != Layer::BITMAP)
+        return current;
+    // Without a key there to paint into, the stroke stays on this layer.
+    if (!static_cast<LayerBitmap*>(below)->getLastBitmapImageAtFrame(editor->currentFrame, 0))
+        return current;
+    return current - 1;
+}
+
+void ScribbleArea::paintBitmapBuffer()
+{
+    Layer* layer = editor->getCurrentLayer();
+    if (!layer)
+        return;
+    const int targetNumber = strokeTargetLayer();
+    Layer* targetLayer = editor->object->getLayer(targetNumber);
+    BitmapImage* target = nullptr;
+    if (targetLayer && targetLayer->type == Layer::BITMAP)
+        target = static_cast<LayerBitmap*>(targetLayer)->getLastBitmapImageAtFrame(editor->currentFrame, 0);
+
+    // Only what was drawn: during a stroke the buffer reaches further.
+    const QRect drawn = getBufferDamage();
+    if (target && !drawn.isEmpty() && bufferImage->image) {
+        QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
+        const ToolType type = activeTool ? activeTool->type() : PENCIL;
+        if (type == ERASER)
+            mode = QPainter::CompositionMode_DestinationOut;
+        else if ((type == PENCIL || type == PEN || type == BRUSH) && getTool(type)->properties.preserveAlpha > 0)
+            mode = QPainter::CompositionMode_SourceAtop;
+        const QImage& buffer = *bufferImage->image;
+        const QPoint at = drawn.topLeft() - bufferImage->topLeft();
+        const QImage part(buffer.constScanLine(at.y()) + at.x() * 4, drawn.width(), drawn.height(),
+                          buffer.bytesPerLine(), buffer.format());
+        BitmapImage stroke(nullptr, drawn, part);
+        if (target->image && target->boundaries.contains(drawn))
+            detachInBands(*target->image);
+        target->paste(&stroke, mode);
+    }
+
+    const QRect changed = tempView.mapRect(drawn);
+    clearBitmapBuffer();
+    // The key that changed is marked, also the one below for the brush.
+    if (targetLayer && (targetLayer->type == Layer::BITMAP || targetLayer->type == Layer::VECTOR))
+        static_cast<LayerImage*>(targetLayer)->setModified(editor->currentFrame, true);
+    if (targetNumber == editor->currentLayer)
+        emit modification();
+    else
+        emit modification(targetNumber);
+    const int keyFrame = editor->getLastFrameAtFrame(editor->currentFrame);
+    if (keyFrame != -1)
+        QPixmapCache::remove(frameCacheKey(keyFrame));
+    useFrameCache = false;
+    if (drawn.isEmpty())
+        return;
+    updateCanvas(editor->currentFrame, changed.adjusted(-1, -1, 1, 1));
+    update(changed);
 }
 
 // --- Input -------------------------------------------------------------------

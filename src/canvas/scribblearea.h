@@ -4,6 +4,7 @@
 #include <QBrush>
 #include <QHash>
 #include <QList>
+#include <QPainter>
 #include <QPair>
 #include <QPixmap>
 #include <QPointF>
@@ -25,6 +26,8 @@ class LayerVector;
 class QGradient;
 class QKeyEvent;
 class QMouseEvent;
+class QPainterPath;
+class QPen;
 class QTabletEvent;
 class QWheelEvent;
 class StrokeManager;
@@ -119,6 +122,32 @@ public:
     void setGaussianGradient(QGradient& gradient, QColor colour, double opacity, double offset);
     void clearBitmapBuffer();
     BitmapImage* getBufferImage() const { return bufferImage; }
+
+    // --- Stroke buffer ---------------------------------------------------
+    // Draws into the stroke buffer: canvas units on bitmap layers, widget
+    // pixels on vector layers. Antialiased when antialiasing is on.
+    void drawPath(QPainterPath path, QPen pen, QBrush brush, QPainter::CompositionMode mode);
+    // One soft round dab (canvas units); with follow contour only where the
+    // current layer's key is like the pixel under the centre.
+    void drawBrush(QPointF centre, double width, double offset, QColor colour, double opacity);
+    // Commits the buffer into the key the current tool paints on, empties
+    // it, marks that key modified and recomposes only the changed area.
+    void paintBitmapBuffer();
+    // Repaints a rectangle grown by the margin: given in canvas units
+    // (mapped through tempView) or in widget pixels.
+    void refreshBitmap(QRect rect, int margin);
+    void refreshVector(QRect rect, int margin);
+    // The layer a bitmap stroke of the current tool ends in: the bitmap
+    // layer below for the brush with follow contour (when it shows a key
+    // here), else the current layer. Tools record their undo step for it.
+    int strokeTargetLayer() const;
+    // A freehand stroke starts: the buffer is emptied, and until it is
+    // emptied again it grows in large steps (the whole view at once), so
+    // that a move only draws.
+    void beginStrokeBuffer();
+    // What has been drawn into the buffer since it was last emptied (buffer
+    // units; during a stroke the buffer itself is larger).
+    QRect getBufferDamage() const;
 
     // --- Input -----------------------------------------------------------
     bool isMouseInUse() const { return mouseInUse; }
@@ -304,6 +333,13 @@ private:
     void paintCameraFrame(QPainter& painter, const Layer* layer);
     void paintBorderAndShadows(QPainter& painter);
 
+    // --- Stroke buffer ------------------------------------------------------
+    // Before a drawing: records `area` (buffer units) as drawn and, during
+    // a freehand stroke, makes the buffer cover it with room to spare.
+    void prepareBuffer(const QRect& area);
+    // The view's area in buffer units (canvas units on a bitmap layer).
+    QRect visibleBufferArea() const;
+
     // --- Input --------------------------------------------------------------
     // The tool that gets a pointer event: the hand for the right button.
     BaseTool* pointerTool(bool rightButton) const;
@@ -374,6 +410,12 @@ private:
     // --- Polyline -----------------------------------------------------------
     // The widget area of the preview on screen, repainted with the next one.
     QRect polylineArea;
+
+    // --- Stroke buffer ------------------------------------------------------
+    // The stroke buffer's drawn area since it was last emptied, and whether
+    // a freehand stroke lets it grow ahead.
+    QRect bufferDamage;
+    bool bufferGrowsAhead = false;
 };
 
 #endif

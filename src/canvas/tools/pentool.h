@@ -3,7 +3,7 @@
 
 #include "stroketool.h"
 
-// Draws hard-edged strokes on bitmap and vector layers.
+// Draws hard-edged strokes on bitmap and vector layers, wider with pressure.
 class PenTool : public StrokeTool
 {
     Q_OBJECT
@@ -14,6 +14,15 @@ public:
     ToolType type() const override { return PEN; }
     void loadSettings() override;
     QCursor cursor() override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void adjustPressureSensitiveProperties(qreal pressure, bool mouseDevice) override;
+    void drawStroke() override;
+
+    // The width of the stroke being drawn: the width adjusted by the pressure.
+    double currentWidth = 0;
+
+protected:
+    void endVectorStroke() override;
 };
 
 #endif

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QSet>
 #include <QTextStream>
 #include <QVector>
 #include <QtMath>
@@ -756,6 +757,46 @@ void VectorImage::deleteSelectedPoints()
         }
     }
     modification();
+}
+
+void VectorImage::deletePoints(QList<VertexRef> points)
+{
+    auto key = [](int c, int v) { return (qint64(c) << 32) | quint32(v + 1); };
+    QSet<qint64> erased;
+    for (const VertexRef& ref : qAsConst(points))
+        erased.insert(key(ref.curveNumber, ref.vertexNumber));
+    // The points selected besides them: selected again afterwards.
+    QSet<qint64> others;
+    for (int c = 0; c < curves.size(); ++c) {
+        for (int v = -1; v < getCurveSize(c); ++v) {
+            if (curves.at(c).isSelected(v) && !erased.contains(key(c, v)))
+                others.insert(key(c, v));
+        }
+    }
+    // deleteSelectedPoints() with just these points selected. A copy whose
+    // points are named by their places tells where each point went.
+    VectorImage places;
+    places.curves = curves;
+    for (int c = 0; c < curves.size(); ++c) {
+        for (int v = -1; v < getCurveSize(c); ++v) {
+            const bool erase = erased.contains(key(c, v));
+            curves[c].setSelected(v, erase);
+            places.curves[c].setSelected(v, erase);
+            if (v == -1)
+                places.curves[c].setOrigin(QPointF(c, v));
+            else
+                places.curves[c].setVertex(v, QPointF(c, v));
+        }
+    }
+    places.deleteSelectedPoints();
+    deleteSelectedPoints();
+    for (int c = 0; c < curves.size() && c < places.curves.size(); ++c) {
+        for (int v = -1; v < getCurveSize(c); ++v) {
+            const QPointF place = places.curves.at(c).getVertex(v);
+            if (others.contains(key(int(place.x()), int(place.y()))))
+                setSelected(c, v, true);
+        }
+    }
 }
 
 void VectorImage::paste(const VectorImage& other)

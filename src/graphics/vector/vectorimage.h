@@ -95,6 +95,9 @@ public:
     void deleteSelection();
     void removeVertex(int curveNumber, int vertexNumber);
     void deleteSelectedPoints();
+    // Removes the given points exactly as deleteSelectedPoints() would with
+    // only them selected; every other point keeps its selection.
+    void deletePoints(QList<VertexRef> points);
     void paste(const VectorImage& other);
 
     void applyColourToSelection(int colourNumber);

@@ -541,16 +541,21 @@ int Editor::shownKeyFrame(Layer* layer, int frameNumber)
 // a key added on the frame last drawn at is a different key).
 void Editor::backup(QString undoText)
 {
+    backupLayer(currentLayer, undoText);
+}
+
+void Editor::backupLayer(int layerNumber, QString undoText)
+{
     bool sameKey = false;
     if (lastModifiedLayer >= 0 && lastModifiedFrame > 0) {
         Layer* last = layerWithId(object, lastModifiedLayerId);
         backupKey(last, lastModifiedKeyFrame, lastModifiedFrame, undoText);
-        Layer* current = getCurrentLayer();
-        sameKey = last && last == current
-                  && lastModifiedKeyFrame == shownKeyFrame(current, currentFrame);
+        Layer* changing = object ? object->getLayer(layerNumber) : nullptr;
+        sameKey = last && last == changing
+                  && lastModifiedKeyFrame == shownKeyFrame(changing, currentFrame);
     }
     if (!sameKey)
-        backupAt(currentLayer, currentFrame, undoText);
+        backupAt(layerNumber, currentFrame, undoText);
     emit undoRecordsChanged();
 }
 

@@ -207,6 +207,9 @@ public slots:
     void modification(int layer);
     void backup(QString undoText);
     void backup(int layerNumber, int frameNumber, QString undoText);
+    // backup(QString) for another layer's key at the current frame: the
+    // follow-contour brush changes the layer below the current one.
+    void backupLayer(int layerNumber, QString undoText);
     void undo();
     void redo();
 

@@ -1,5 +1,8 @@
 #include <QtTest>
 
+#include <algorithm>
+#include <random>
+
 #include "vectorimage.h"
 #include "vectorselection.h"
 #include "vectortestutil.h"
@@ -262,6 +265,70 @@ private slots:
         QCOMPARE(image.curves.at(1).getVertex(-1), QPointF(0, 20));
         QCOMPARE(image.curves.at(1).getVertexSize(), 1);
         QVERIFY(image.areas.isEmpty());
+    }
+
+    // Deleting a list of points leaves the frame exactly as selecting them
+    // and deleting the selected points does, and every other point keeps its
+    // selection (the eraser erases what its stroke touched, not what the
+    // smudge tool left selected).
+    void deletePointsAsSelected()
+    {
+        QRandomGenerator random(7);
+        for (int trial = 0; trial < 200; ++trial) {
+            VectorImage frame(nullptr);
+            const int strokes = 1 + random.bounded(5);
+            for (int i = 0; i < strokes; ++i)
+                frame.curves.append(row(1 + random.bounded(5), 10.0 * i));
+            for (int a = 0; a < 4; ++a) {
+                const int c = random.bounded(frame.curves.size());
+                frame.addArea(BezierArea(refs({{c, -1}, {c, 0}, {(c + 1) % strokes, 0}}), 1));
+            }
+            QList<VertexRef> erased;
+            QList<QPointF> kept;
+            VectorImage marked = frame;
+            for (const VertexRef& ref : frame.getAllVertices()) {
+                const int roll = random.bounded(3);
+                if (roll == 0) {
+                    erased << ref;
+                    // Now and then twice, as a stroke passing over a point again.
+                    if (random.bounded(4) == 0)
+                        erased << ref;
+                    marked.setSelected(ref, true);
+                } else if (roll == 1) {
+                    kept << frame.getVertex(ref);
+                    frame.setSelected(ref, true);
+                }
+            }
+            std::shuffle(erased.begin(), erased.end(), std::mt19937(trial));
+            frame.deletePoints(erased);
+            marked.deleteSelectedPoints();
+
+            const QString at = QStringLiteral("trial %1").arg(trial);
+            QVERIFY2(frame.curves.size() == marked.curves.size(), qPrintable(at));
+            QList<QPointF> stillSelected;
+            QList<QPointF> remaining;
+            for (int c = 0; c < frame.curves.size(); ++c) {
+                QCOMPARE(frame.getCurveSize(c), marked.getCurveSize(c));
+                for (int v = -1; v < frame.getCurveSize(c); ++v) {
+                    QCOMPARE(frame.getVertex(c, v), marked.getVertex(c, v));
+                    remaining << frame.getVertex(c, v);
+                    if (frame.isSelected(c, v))
+                        stillSelected << frame.getVertex(c, v);
+                }
+            }
+            // A cut may leave a lone point, which goes: the selected points
+            // that remain are still selected.
+            kept.erase(std::remove_if(kept.begin(), kept.end(), [&](QPointF p) { return !remaining.contains(p); }),
+                       kept.end());
+            QCOMPARE(frame.areas.size(), marked.areas.size());
+            for (int a = 0; a < frame.areas.size(); ++a)
+                QCOMPARE(frame.areas.at(a).vertex, marked.areas.at(a).vertex);
+            // Every point has a position of its own here.
+            auto byPosition = [](QPointF p, QPointF q) { return p.x() != q.x() ? p.x() < q.x() : p.y() < q.y(); };
+            std::sort(kept.begin(), kept.end(), byPosition);
+            std::sort(stillSelected.begin(), stillSelected.end(), byPosition);
+            QVERIFY2(stillSelected == kept, qPrintable(at));
+        }
     }
 
     void paste()
