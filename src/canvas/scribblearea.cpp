@@ -1730,8 +1730,12 @@ void ScribbleArea::paintBitmapBuffer()
             mode = QPainter::CompositionMode_SourceAtop;
         const QImage& buffer = *bufferImage->image;
         const QPoint at = drawn.topLeft() - bufferImage->topLeft();
-        const QImage part(buffer.constScanLine(at.y()) + at.x() * 4, drawn.width(), drawn.height(),
-                          buffer.bytesPerLine(), buffer.format());
+        // A key with pixels is painted on: a view of the buffer serves. An
+        // empty key takes the picture itself, which must then be its own.
+        const bool empty = !target->image || target->image->isNull() || target->boundaries.isEmpty();
+        const QImage part = empty ? buffer.copy(QRect(at, drawn.size()))
+                                  : QImage(buffer.constScanLine(at.y()) + at.x() * 4, drawn.width(),
+                                           drawn.height(), buffer.bytesPerLine(), buffer.format());
         BitmapImage stroke(nullptr, drawn, part);
         if (target->image && target->boundaries.contains(drawn))
             detachInBands(*target->image);
