@@ -5,6 +5,7 @@
 
 #include <future>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "bitmapimage.h"
@@ -62,10 +63,10 @@ void LayerBitmap::removeImageAtFrame(int frame)
 QImage LayerBitmap::readFrameFile(const QString& path)
 {
     // Compositing is fastest on the premultiplied format; files this program
-    // wrote come back exactly.
+    // wrote come back exactly. Converted in place: no second picture.
     QImage image(path);
     if (!image.isNull() && image.format() != QImage::Format_ARGB32_Premultiplied)
-        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        image = std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return image;
 }
 
