@@ -18,7 +18,6 @@
 
 #include <QMouseEvent>
 #include <QPixmapCache>
-#include <QWindow>
 
 #include <memory>
 
@@ -38,16 +37,12 @@ const int kKeys = 100;
 const int kLayerPairs = 5;
 const QSize kCanvasSize(1920, 1080);
 
-void quiet(QtMsgType, const QMessageLogContext&, const QString&)
-{
-}
-
 // A shown Editor with the document; the canvas has been painted once.
 struct Scene
 {
     Scene()
     {
-        qInstallMessageHandler(quiet);
+        qInstallMessageHandler(dropMessages);
         auto* object = new Object();
         object->loadDefaultPalette();
         // Keys are announced to the Editor's key-frame list as they are added.
@@ -82,11 +77,7 @@ struct Scene
         canvas()->toggleOnionNext(true);
         // The drawings cover 0..1920 x 0..1080: that area fills the canvas.
         canvas()->setMyView(QTransform::fromTranslate(-960, -540));
-        editor.resize(kCanvasSize);
-        editor.show();
-        for (int i = 0; i < 1000 && !(editor.windowHandle() && editor.windowHandle()->isExposed()
-                                       && canvas()->size() == kCanvasSize); ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        showExposed(editor, kCanvasSize, canvas(), kCanvasSize);
         scrubTo(kKeys / 2);
     }
     ~Scene() { qInstallMessageHandler(nullptr); }

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -43,6 +45,22 @@ inline int runWidgetBenchmarks(int argc, char** argv)
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(tarvik);
     return runBenchmarks(argc, argv);
+}
+
+// A message handler that drops every message (the canvas's debug lines).
+inline void dropMessages(QtMsgType, const QMessageLogContext&, const QString&)
+{
+}
+
+// Shows `window` at `size` and waits (up to 10 s) until it is exposed and
+// `inner` has `innerSize`.
+inline void showExposed(QWidget& window, QSize size, const QWidget* inner, QSize innerSize)
+{
+    window.resize(size);
+    window.show();
+    for (int i = 0; i < 1000 && !(window.windowHandle() && window.windowHandle()->isExposed()
+                                   && inner->size() == innerSize); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 // Times each iteration's section on its own and reports the median and the

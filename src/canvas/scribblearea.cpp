@@ -49,6 +49,7 @@
 #include "strokemanager.h"
 #include "stroketool.h"
 #include "tarviksettings.h"
+#include "vectorareafill.h"
 #include "beziercurve.h"
 #include "vectorimage.h"
 #include "viewscale.h"
@@ -2097,4 +2098,60 @@ void ScribbleArea::keyReleaseEvent(QKeyEvent* event)
     default:
         event->ignore();
     }
+}
+
+// --- Vector area fill ------------------------------------------------------------
+
+bool ScribbleArea::floodFill(VectorImage* vectorImage, QPoint point, unsigned int targetColour,
+                             unsigned int replacementColour, int tolerance)
+{
+    if (!vectorImage)
+        return false;
+    // The strokes alone, opaque, as the view shows them; outputImage paints
+    // at the size of the picture it is given.
+    QImage strokes(size(), QImage::Format_ARGB32_Premultiplied);
+    if (!strokes.isNull())
+        vectorImage->outputImage(&strokes, size(), tempView, true, thinLinesEnabled, 1.0, true, 0);
+    const int colourNumber = getTool(BRUSH)->properties.colourNumber;
+    switch (VectorAreaFill::fill(vectorImage, strokes, tempView, getTempViewScale(), point, targetColour,
+                                 replacementColour, tolerance, colourNumber)) {
+    case VectorAreaFill::Filled:
+        deselectAll();
+        return true;
+    case VectorAreaFill::OnStroke:
+        return false;
+    case VectorAreaFill::OutOfBound:
+        floodFillError(1);
+        return false;
+    case VectorAreaFill::NoClosedPath:
+        // The box shows the boundary points the search found.
+        update();
+        floodFillError(2);
+        return false;
+    case VectorAreaFill::NoRootIndex:
+        update();
+        floodFillError(3);
+        return false;
+    }
+    return false;
+}
+
+void ScribbleArea::floodFillError(int errorType)
+{
+    const QString message = errorType == 1
+                                ? QStringLiteral("There is a gap in your drawing (or maybe you have zoomed too much).")
+                                : QStringLiteral("Sorry! This doesn't always work.Please try again (zoom a bit, click at "
+                                                 "another location... )<br>if it doesn't work, zoom a bit and check "
+                                                 "that your paths are connected by pressing F1.).");
+    QString reason;
+    switch (errorType) {
+    case 1: reason = QStringLiteral("Out of bound."); break;
+    case 2: reason = QStringLiteral("Could not find a closed path."); break;
+    case 3: reason = QStringLiteral("Could not find the root index."); break;
+    default: break;
+    }
+    QMessageBox::warning(this, tr("Flood fill error"), message + QStringLiteral("<br><br>Error: ") + reason,
+                         QMessageBox::Ok);
+    bufferImage->clear();
+    deselectAll();
 }

@@ -158,6 +158,19 @@ public:
     // that kind is replaced too. Tests record the routing through it.
     void installTool(BaseTool* tool);
 
+    // --- Vector area fill ------------------------------------------------
+    // Adds to `vectorImage` the area enclosed by its strokes around `point`
+    // (widget pixels) with the brush's colour number, drawing the strokes at
+    // the widget's size through the view (pixels within `tolerance` of
+    // `targetColour` are gaps; `replacementColour` marks the flooded ones).
+    // True when an area was added; a failure is reported in a message box, a
+    // click on a stroke does nothing.
+    bool floodFill(VectorImage* vectorImage, QPoint point, unsigned int targetColour,
+                   unsigned int replacementColour, int tolerance);
+    // The warning of a failed fill (1 out of bound, 2 no closed path, 3 no
+    // root index); then the stroke buffer and the selection are cleared.
+    void floodFillError(int errorType);
+
     // --- Refresh ---------------------------------------------------------
     void updateFrame();
     void updateFrame(int frame);

@@ -147,6 +147,17 @@ void blendSpan(QRgb* line, int x0, int x1, QRgb value)
         line[x] = value + byteMul(line[x], inverseAlpha);
 }
 
+// True when blendSpan(line, x0, x1, value) would change a pixel.
+bool spanChanges(const QRgb* line, int x0, int x1, QRgb value)
+{
+    const uint inverseAlpha = 255 - qAlpha(value);
+    for (int x = x0; x <= x1; ++x) {
+        if (line[x] != value + byteMul(line[x], inverseAlpha))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 BitmapImage::BitmapImage()
@@ -215,6 +226,17 @@ QRgb BitmapImage::pixel(int x, int y) const
     if (!image->valid(ix, iy))
         return 0;
     return image->pixel(ix, iy);
+}
+
+QColor BitmapImage::pixelColour(int x, int y) const
+{
+    if (!boundaries.contains(QPoint(x, y)) || !image)
+        return QColor(0, 0, 0, 0);
+    const int ix = x - boundaries.left();
+    const int iy = y - boundaries.top();
+    if (!image->valid(ix, iy))
+        return QColor(0, 0, 0, 0);
+    return image->pixelColor(ix, iy);
 }
 
 void BitmapImage::setPixel(int x, int y, QRgb colour)
@@ -551,12 +573,12 @@ struct Pending
 
 } // namespace
 
-void BitmapImage::floodFill(BitmapImage* target, BitmapImage* fill, QPoint seed, QRgb oldColour,
+bool BitmapImage::floodFill(BitmapImage* target, BitmapImage* fill, QPoint seed, QRgb oldColour,
                             QRgb newColour, int tolerance, bool extendFill)
 {
     Q_UNUSED(oldColour); // the seed colour always comes from the target
     if (!target || !fill)
-        return;
+        return false;
 
     // T, the working frame: its rectangle, and the bounds the fill may cover
     // (first and last column and row included).
@@ -570,7 +592,7 @@ void BitmapImage::floodFill(BitmapImage* target, BitmapImage* fill, QPoint seed,
         bounds = target->boundaries.normalized() & working;
     }
     if (!bounds.contains(seed))
-        return;
+        return false;
 
     // One premultiplied value serves both to paint and to tell filled pixels,
     // so a translucent colour settles exactly like an opaque one.
@@ -596,7 +618,7 @@ void BitmapImage::floodFill(BitmapImage* target, BitmapImage* fill, QPoint seed,
         std::unique_ptr<uchar, decltype(&std::free)> marks(
             static_cast<uchar*>(std::calloc(size_t(bw) * size_t(bh), 1)), &std::free);
         if (!marks)
-            return;
+            return false;
         auto markRow = [&](int y) { return marks.get() + size_t(y) * size_t(bw); };
 
         std::vector<Pending> pending;
@@ -683,19 +705,19 @@ void BitmapImage::floodFill(BitmapImage* target, BitmapImage* fill, QPoint seed,
         working = working.united(lineCover);
     fill->growToHold(working);
     if (painted.empty() || !hasPixels(fill->image))
-        return;
+        return false;
 
     if (fill->image->format() != kFrameFormat) {
         BitmapImage layer(nullptr, working, QColor(0, 0, 0, 0));
         if (!hasPixels(layer.image))
-            return;
+            return false;
         const QPoint shift = bounds.topLeft() - working.topLeft();
         for (const Stretch& s : painted) {
             QRgb* line = reinterpret_cast<QRgb*>(layer.image->scanLine(s.y + shift.y()));
             std::fill(line + s.x0 + shift.x(), line + s.x1 + shift.x() + 1, value);
         }
         fill->paste(&layer);
-        return;
+        return true;
     }
     // Source-over of T straight onto the fill frame, stretch by stretch,
     // with the painter's own rounding.
@@ -703,12 +725,18 @@ void BitmapImage::floodFill(BitmapImage* target, BitmapImage* fill, QPoint seed,
     const QPoint offset = bounds.topLeft() - fill->boundaries.topLeft();
     uchar* bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
+    // Only until the first change is found: a fill usually changes its first pixel.
+    bool changed = false;
     for (const Stretch& s : painted) {
         const int y = s.y + offset.y();
         const int x0 = std::max(s.x0 + offset.x(), 0);
         const int x1 = std::min(s.x1 + offset.x(), picture.width() - 1);
         if (y < 0 || y >= picture.height() || x0 > x1)
             continue;
-        blendSpan(reinterpret_cast<QRgb*>(bits + y * stride), x0, x1, value);
+        auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
+        if (!changed)
+            changed = spanChanges(line, x0, x1, value);
+        blendSpan(line, x0, x1, value);
     }
+    return changed;
 }

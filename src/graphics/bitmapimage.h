@@ -51,6 +51,9 @@ public:
     // Raw pixel values of the image's format; 0 outside the frame.
     QRgb pixel(int x, int y) const;
     QRgb pixel(QPoint point) const { return pixel(point.x(), point.y()); }
+    // The colour at a position, unpremultiplied whatever the image's format;
+    // transparent outside the frame.
+    QColor pixelColour(int x, int y) const;
     // Grows the frame to the point first; the value is stored unconverted.
     void setPixel(int x, int y, QRgb colour);
     void setPixel(QPoint point, QRgb colour) { setPixel(point.x(), point.y(), colour); }
@@ -88,7 +91,8 @@ public:
     // Paints into `fill` the region of `target` connected to `seed` whose
     // colours lie below `tolerance` from the seed's, with a one-pixel rim.
     // `oldColour` is not used: the seed colour is read from the target.
-    static void floodFill(BitmapImage* target, BitmapImage* fill, QPoint seed, QRgb oldColour,
+    // True when a pixel of `fill` changed (its growing alone changes none).
+    static bool floodFill(BitmapImage* target, BitmapImage* fill, QPoint seed, QRgb oldColour,
                           QRgb newColour, int tolerance, bool extendFill);
 
     QImage* image;

@@ -197,7 +197,7 @@ private slots:
     {
         BitmapImage frame = outlined(QRect(0, 0, 40, 40));
         const QRgb colour = qRgba(255, 0, 0, 255);
-        BitmapImage::floodFill(&frame, &frame, QPoint(20, 20), 0, colour, 100, true);
+        QVERIFY(BitmapImage::floodFill(&frame, &frame, QPoint(20, 20), 0, colour, 100, true));
         QCOMPARE(frame.boundaries, QRect(0, 0, 40, 40));
         for (int y = 0; y < 40; ++y) {
             for (int x = 0; x < 40; ++x) {
@@ -308,14 +308,38 @@ private slots:
         QFETCH(QRgb, colour);
         QFETCH(int, tolerance);
         BitmapImage frame(nullptr, QRect(0, 0, 10, 10), QColor(0, 0, 0, 0));
-        BitmapImage::floodFill(&frame, &frame, seed, 0, colour, tolerance, true);
+        QVERIFY(!BitmapImage::floodFill(&frame, &frame, seed, 0, colour, tolerance, true));
         QCOMPARE(frame.boundaries, QRect(0, 0, 10, 10));
         for (int y = 0; y < 10; ++y)
             for (int x = 0; x < 10; ++x)
                 QCOMPARE(frame.pixel(x, y), 0u);
         BitmapImage empty(nullptr);
-        BitmapImage::floodFill(&empty, &empty, seed, 0, colour, tolerance, true);
+        QVERIFY(!BitmapImage::floodFill(&empty, &empty, seed, 0, colour, tolerance, true));
         QCOMPARE(empty.boundaries, QRect(0, 0, 0, 0));
+    }
+
+    // A fill reports a change only when a pixel took another value.
+    void reportsChange_data()
+    {
+        QTest::addColumn<QRgb>("frameColour");
+        QTest::addColumn<QRgb>("colour");
+        QTest::addColumn<bool>("changes");
+        QTest::newRow("opaque onto itself") << qRgba(255, 0, 0, 255) << qRgba(255, 0, 0, 255) << false;
+        QTest::newRow("translucent onto its opaque") << qRgba(255, 0, 0, 255) << qRgba(255, 0, 0, 128) << false;
+        QTest::newRow("opaque onto another") << qRgba(255, 0, 0, 255) << qRgba(255, 0, 1, 255) << true;
+        QTest::newRow("translucent onto itself") << qPremultiply(qRgba(255, 0, 0, 128)) << qRgba(255, 0, 0, 128) << true;
+    }
+    void reportsChange()
+    {
+        QFETCH(QRgb, frameColour);
+        QFETCH(QRgb, colour);
+        QFETCH(bool, changes);
+        BitmapImage frame(nullptr, QRect(0, 0, 8, 8), QColor(0, 0, 0, 0));
+        frame.image->fill(frameColour);
+        const QImage before = frameImage(frame);
+        QCOMPARE(BitmapImage::floodFill(&frame, &frame, QPoint(3, 3), 0, colour, 100, true), changes);
+        // The frame grows by the runs' margin either way: compare its old area.
+        QCOMPARE(frameImage(frame).copy(QRect(3, 3, 8, 8)) != before, changes);
     }
 
     void missingFrames()

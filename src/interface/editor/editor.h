@@ -208,7 +208,7 @@ public slots:
     void backup(QString undoText);
     void backup(int layerNumber, int frameNumber, QString undoText);
     // backup(QString) for another layer's key at the current frame: the
-    // follow-contour brush changes the layer below the current one.
+    // follow-contour brush and the bucket change the layer below the current one.
     void backupLayer(int layerNumber, QString undoText);
     void undo();
     void redo();
