@@ -56,14 +56,45 @@ bool EyedropperTool::colourAt(QPointF point, QColor& colour, int& colourNumber) 
         return colour.alpha() != 0;
     }
     if (VectorImage* image = editor->currentVectorImage()) {
-        const int area = image->getLastAreaNumber(point);
-        if (area == -1)
+        // Strokes are painted over every area: the topmost one under the
+        // pointer shows its colour there.
+        const int stroke = strokeAt(*image, point);
+        const int area = stroke == -1 ? image->getLastAreaNumber(point) : -1;
+        if (stroke == -1 && area == -1)
             return false;
-        colourNumber = image->areas.at(area).getColourNumber();
+        colourNumber = stroke != -1 ? image->curves.at(stroke).getColourNumber()
+                                    : image->areas.at(area).getColourNumber();
         colour = editor->object->getColour(colourNumber).colour;
         return true;
     }
     return false;
+}
+
+int EyedropperTool::strokeAt(const VectorImage& image, QPointF point) const
+{
+    // Half a screen pixel at least, so that hairlines can be hit.
+    const qreal least = 0.5 / scribbleArea->getTempViewScale();
+    BezierCurve moved;
+    for (int i = image.curves.size() - 1; i >= 0; --i) {
+        const BezierCurve& stored = image.curves.at(i);
+        if (stored.isInvisible() || stored.getVertexSize() == 0)
+            continue;
+        const BezierCurve& shown =
+            stored.isPartlySelected() ? (moved = stored.transformed(image.selectionTransformation)) : stored;
+        // As drawn: a variable width follows the pressures, up to the width
+        // on either side; a plain one is the width across.
+        const bool variable = shown.getVariableWidth();
+        const qreal half = qMax(variable ? shown.getWidth() : shown.getWidth() / 2, least);
+        // The end caps reach furthest, under three half widths from the points.
+        QRectF reach = shown.getSimplePath().controlPointRect();
+        reach.adjust(-3 * half, -3 * half, 3 * half, 3 * half);
+        if (!reach.contains(point))
+            continue;
+        if (variable ? shown.getStrokedPath().contains(point) || shown.intersects(point, least)
+                     : shown.intersects(point, half))
+            return i;
+    }
+    return -1;
 }
 
 void EyedropperTool::mouseMoveEvent(QMouseEvent*)

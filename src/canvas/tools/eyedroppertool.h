@@ -5,9 +5,11 @@
 
 #include "basetool.h"
 
+class VectorImage;
+
 // Picks a colour from the current frame: a pixel's colour on a bitmap layer,
-// the colour number of the area under the pointer on a vector layer. While it
-// hovers, its cursor shows the colour there.
+// the colour number of the stroke or area under the pointer on a vector
+// layer. While it hovers, its cursor shows the colour there.
 class EyedropperTool : public BaseTool
 {
     Q_OBJECT
@@ -26,9 +28,11 @@ public:
 
 private:
     // The colour under `point` (canvas units) as a pick would find it: a
-    // pixel with its alpha, or the palette colour of the topmost area; false
-    // over a transparent pixel or outside every area.
+    // pixel with its alpha, or the palette colour of the topmost stroke, else
+    // area, there; false over a transparent pixel or where no stroke or area is.
     bool colourAt(QPointF point, QColor& colour, int& colourNumber) const;
+    // The topmost visible stroke whose drawn outline holds `point`; -1 for none.
+    int strokeAt(const VectorImage& image, QPointF point) const;
 
     // Hovering asks for the same cursor many times over.
     QColor swatchColour;

@@ -397,26 +397,41 @@ private slots:
         QCOMPARE(host.editor.backupList.size(), 0);
     }
 
-    // Over an area the pencil, pen and brush take its colour number and the
-    // palette shows it; outside every area nothing changes.
+    // The stroke or else the area under the pointer gives its colour number
+    // to the pencil, the pen and the brush, and the palette shows it; a
+    // stroke is painted over the areas, so on the area's edge it wins.
+    // Outside every stroke and area nothing changes.
+    void eyedropperOnVector_data()
+    {
+        QTest::addColumn<QPointF>("at");
+        QTest::addColumn<int>("picked");
+        QTest::newRow("outside") << QPointF(70, 70) << 1;
+        QTest::newRow("inside the area") << QPointF(10, 10) << 6;
+        QTest::newRow("on a stroke of its edge") << QPointF(39.8, 10) << 4;
+        QTest::newRow("beside the stroke") << QPointF(42, 10) << 1;
+        QTest::newRow("on an invisible stroke") << QPointF(-40, 10) << 6;
+    }
     void eyedropperOnVector()
     {
+        QFETCH(QPointF, at);
+        QFETCH(int, picked);
         Host host(EYEDROPPER);
         host.editor.setCurrentLayer(1);
         addSquare(*host.drawing(), 40);
+        for (BezierCurve& curve : host.drawing()->curves)
+            curve.setColourNumber(4);
+        host.drawing()->curves[3].setInvisibility(true);
         QList<VertexRef> loop;
         for (int c = 0; c < 4; ++c)
             loop << VertexRef(c, -1) << VertexRef(c, 0);
         host.drawing()->addArea(BezierArea(loop, 6));
         for (ToolType tool : {PENCIL, PEN, BRUSH})
             host.canvas()->getTool(tool)->properties.colourNumber = 1;
-        host.click(QPointF(70, 70));
+        host.click(at);
         for (ToolType tool : {PENCIL, PEN, BRUSH})
-            QCOMPARE(host.canvas()->getTool(tool)->properties.colourNumber, 1);
-        host.click(QPointF(10, 10));
-        for (ToolType tool : {PENCIL, PEN, BRUSH})
-            QCOMPARE(host.canvas()->getTool(tool)->properties.colourNumber, 6);
-        QCOMPARE(host.editor.currentColour, host.editor.object->getColour(6).colour);
+            QCOMPARE(host.canvas()->getTool(tool)->properties.colourNumber, picked);
+        if (picked != 1)
+            QCOMPARE(host.editor.currentColour, host.editor.object->getColour(picked).colour);
     }
 
     // Hovering shows the colour under the pointer in the cursor (with its
