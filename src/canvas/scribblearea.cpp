@@ -66,6 +66,24 @@ const QRectF restSelection(10, 10, 20, 20);
 
 }
 
+// The pictures a drag of a vector selection is shown with (defined here, before
+// the canvas that owns them is built and destroyed).
+struct ScribbleArea::SelectionDrag
+{
+    VectorImage* key = nullptr;
+    QTransform view;
+    QSize size;
+    RenderSettings settings;
+    // The selection alone, and the rest of the key.
+    VectorImage selection;
+    QImage staying;
+    // The selection as it was before the drag; through `drawnWith` (a step
+    // that scales).
+    QImage moving;
+    QImage transformed;
+    QTransform drawnWith;
+};
+
 // --- Construction --------------------------------------------------------
 
 ScribbleArea::ScribbleArea(QWidget* parent, Editor* editor)
@@ -805,11 +823,7 @@ void ScribbleArea::paintTransformedSelection()
         }
         const bool smooth = selectionRect.width() != transformedSelectionRect.width()
                             || selectionRect.height() != transformedSelectionRect.height();
-        const QRect source = qt4Rect(selectionRect);
-        BitmapImage moved = image->copy(source);
-        moved.transform(transformedSelectionRect, smooth);
-        image->clear(source);
-        image->paste(&moved);
+        image->moveArea(qt4Rect(selectionRect), qt4Rect(transformedSelectionRect), smooth);
     } else if (layer->type == Layer::VECTOR) {
         // The frame gets the pending transformation at the next paint; a
         // commit before that paint (Return right after a drag) needs it now.
@@ -936,6 +950,78 @@ void ScribbleArea::endPolyline(QList<QPointF> points)
         setModified(editor->currentLayer, editor->currentFrame);
 }
 
+// --- Selection drag ----------------------------------------------------------
+
+namespace {
+
+// The wholly selected strokes with the areas on them, and the rest. False
+// when the selection cannot move as a whole: a stroke partly selected, or an
+// area on strokes of both parts (it would stretch).
+bool splitSelection(const VectorImage& frame, VectorImage& selection, VectorImage& rest)
+{
+    QVector<int> place(frame.curves.size());
+    QVector<bool> selected(frame.curves.size());
+    for (int i = 0; i < frame.curves.size(); ++i) {
+        const BezierCurve& curve = frame.curves.at(i);
+        if (curve.isPartlySelected() && !curve.isSelected())
+            return false;
+        selected[i] = curve.isSelected();
+        VectorImage& part = selected[i] ? selection : rest;
+        place[i] = part.curves.size();
+        part.curves.append(curve);
+    }
+    for (const BezierArea& area : frame.areas) {
+        bool onSelection = false;
+        bool onRest = false;
+        BezierArea copy = area;
+        for (VertexRef& ref : copy.vertex) {
+            if (ref.curveNumber < 0 || ref.curveNumber >= frame.curves.size())
+                return false;
+            (selected.at(ref.curveNumber) ? onSelection : onRest) = true;
+            ref.curveNumber = place.at(ref.curveNumber);
+        }
+        if (onSelection && onRest)
+            return false;
+        (onSelection ? selection : rest).areas.append(copy);
+    }
+    return true;
+}
+
+}
+
+void ScribbleArea::endSelectionDrag()
+{
+    selectionDrag.reset();
+}
+
+ScribbleArea::SelectionDrag* ScribbleArea::selectionDragPictures(VectorImage* key)
+{
+    SelectionDrag* drag = selectionDrag.get();
+    if (!drag || drag->key != key || drag->view != tempView || drag->size != size()
+        || drag->settings != renderSettings()) {
+        selectionDrag.reset();
+        auto fresh = std::make_unique<SelectionDrag>();
+        VectorImage rest(key->object);
+        fresh->selection = VectorImage(key->object);
+        if (!splitSelection(*key, fresh->selection, rest))
+            return nullptr;
+        fresh->key = key;
+        fresh->view = tempView;
+        fresh->size = size();
+        fresh->settings = renderSettings();
+        drawInBands(rest, fresh->staying);
+        drawInBands(fresh->selection, fresh->moving);
+        selectionDrag = std::move(fresh);
+        drag = selectionDrag.get();
+    }
+    if (selectionTransformation.type() > QTransform::TxTranslate && drag->drawnWith != selectionTransformation) {
+        drag->selection.setSelectionTransformation(selectionTransformation);
+        drawInBands(drag->selection, drag->transformed);
+        drag->drawnWith = selectionTransformation;
+    }
+    return drag;
+}
+
 // --- Rendering -------------------------------------------------------------
 
 // One composition: what each band of the picture paints, planned on the GUI
@@ -953,6 +1039,14 @@ struct ScribbleArea::Composition
         qreal opacity = 1.0;
         // Clipped to the background area minus the selection (a pending move).
         bool outsideSelection = false;
+        // The selected pixels of a pending move: `source` (document units,
+        // within the key) drawn through `placement` to where the commit puts
+        // them, without copying them out of the key. For a raster, a shift
+        // in widget pixels.
+        bool moved = false;
+        bool scaled = false;
+        QRect source;
+        QTransform placement;
     };
 
     QTransform view;
@@ -961,8 +1055,6 @@ struct ScribbleArea::Composition
     bool smooth = false;
     QRegion outsideSelection;
     std::vector<Item> items;
-    // The moved copy of a pending bitmap selection move.
-    std::vector<std::unique_ptr<BitmapImage>> owned;
 };
 
 namespace {
@@ -982,9 +1074,27 @@ void paintComposition(QPainter& painter, const Composition& plan, const QRect& c
     painter.drawRect(plan.backgroundArea);
     for (const Composition::Item& item : plan.items) {
         painter.setOpacity(item.opacity);
-        if (item.raster) {
+        if (item.raster && !item.placement.isIdentity()) {
+            // The moving part of a dragged vector selection, shifted on screen.
+            painter.save();
+            painter.setWorldTransform(item.placement);
+            painter.setWorldMatrixEnabled(true);
+            const bool wholePixels = item.placement.dx() == std::round(item.placement.dx())
+                                     && item.placement.dy() == std::round(item.placement.dy());
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, !wholePixels);
+            painter.drawImage(QPoint(0, 0), *item.raster);
+            painter.restore();
+        } else if (item.raster) {
             painter.setWorldMatrixEnabled(false);
             painter.drawImage(QPoint(0, 0), *item.raster);
+        } else if (item.moved) {
+            painter.save();
+            painter.setWorldTransform(item.placement * plan.view);
+            painter.setWorldMatrixEnabled(true);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, plan.smooth || item.scaled);
+            painter.drawImage(QRectF(item.source), *item.bitmap->image,
+                              QRectF(item.source.translated(-item.bitmap->topLeft())));
+            painter.restore();
         } else if (item.outsideSelection) {
             painter.save();
             painter.setWorldMatrixEnabled(true);
@@ -1114,13 +1224,14 @@ void ScribbleArea::planComposition(int frame, Composition& plan)
                 plan.outsideSelection = QRegion(plan.backgroundArea.toAlignedRect()) - QRegion(hole);
                 item.outsideSelection = true;
                 plan.items.push_back(item);
-                const bool scaled = tempTransformedSelectionRect.width() != selectionRect.width()
-                                    || tempTransformedSelectionRect.height() != selectionRect.height();
-                auto moved = std::make_unique<BitmapImage>(key->copy(hole));
-                moved->transform(tempTransformedSelectionRect, scaled);
                 item.outsideSelection = false;
-                item.bitmap = moved.get();
-                plan.owned.push_back(std::move(moved));
+                item.scaled = tempTransformedSelectionRect.width() != selectionRect.width()
+                              || tempTransformedSelectionRect.height() != selectionRect.height();
+                item.source = hole.normalized() & key->boundaries;
+                item.placement = BitmapImage::areaPlacement(hole, qt4Rect(tempTransformedSelectionRect));
+                item.moved = !item.source.isEmpty() && key->image;
+                if (!item.moved)
+                    continue;
             }
             plan.items.push_back(item);
         } else if (layer->type == Layer::VECTOR) {
@@ -1143,7 +1254,27 @@ void ScribbleArea::planComposition(int frame, Composition& plan)
             };
             for (int offset : qAsConst(offsets))
                 addRaster(index + offset, onionPercent[qAbs(offset)] * opacity / 100.0);
-            addRaster(index, opacity);
+            SelectionDrag* drag = nullptr;
+            if (i == editor->currentLayer && key && selectionActive && mouseInUse && activeTool
+                && activeTool->type() == MOVE)
+                drag = selectionDragPictures(key);
+            if (!drag) {
+                addRaster(index, opacity);
+                continue;
+            }
+            Composition::Item staying;
+            staying.raster = &drag->staying;
+            staying.opacity = opacity;
+            plan.items.push_back(staying);
+            Composition::Item moving;
+            moving.opacity = opacity;
+            if (selectionTransformation.type() <= QTransform::TxTranslate) {
+                moving.raster = &drag->moving;
+                moving.placement = tempView.inverted() * selectionTransformation * tempView;
+            } else {
+                moving.raster = &drag->transformed;
+            }
+            plan.items.push_back(moving);
         }
     }
 
@@ -1165,14 +1296,9 @@ void ScribbleArea::drawRasters(const QVector<QPair<LayerVector*, int>>& stale)
         return;
     const RenderSettings settings = renderSettings();
     const QSize canvasSize = size();
-    // All at once, each in bands enough to keep every thread busy. Outlines
-    // and thin lines are hairlines, which Qt antialiases a little differently
-    // in a band: those rasters are drawn whole.
-    const bool hairlines = settings.outlines || settings.thinLines;
+    // All at once, each in bands enough to keep every thread busy.
     const int count = stale.size();
-    const int bands = hairlines ? 1
-                                : qBound(1, (parallelThreads() + count - 1) / count,
-                                         qMax(1, canvasSize.height() / 64));
+    const int bands = rasterBands(count);
     for (const auto& raster : stale)
         raster.first->beginRaster(raster.second, canvasSize);
     runParallel(count * bands, [&](int job) {
@@ -1185,6 +1311,31 @@ void ScribbleArea::drawRasters(const QVector<QPair<LayerVector*, int>>& stale)
     });
     for (const auto& raster : stale)
         raster.first->endRaster(raster.second);
+}
+
+int ScribbleArea::rasterBands(int count) const
+{
+    // Outlines and thin lines are hairlines, which Qt antialiases a little
+    // differently in a band: those rasters are drawn whole.
+    if (outlinesEnabled || thinLinesEnabled)
+        return 1;
+    return qBound(1, (parallelThreads() + count - 1) / count, qMax(1, height() / 64));
+}
+
+void ScribbleArea::drawInBands(const VectorImage& frame, QImage& raster)
+{
+    if (raster.size() != size())
+        raster = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    // The raster's own pixels, which the bands write through.
+    raster.bits();
+    const RenderSettings settings = renderSettings();
+    const int bands = rasterBands(1);
+    const int rows = raster.height();
+    runParallel(bands, [&](int band) {
+        LayerVector::paintRows(frame, &raster, rows * band / bands, rows * (band + 1) / bands, tempView,
+                               settings.outlines, settings.thinLines, settings.curveOpacity,
+                               settings.antialiasing, settings.gradients);
+    });
 }
 
 bool ScribbleArea::keptRasters(LayerVector* layer, int frame, int& first, int& last) const
@@ -1343,11 +1494,11 @@ void ScribbleArea::paintEvent(QPaintEvent* event)
     if (type == MOVE) {
         if (!layer)
             return;
-        if (layer->type == Layer::VECTOR) {
-            if (VectorImage* image = static_cast<LayerVector*>(layer)->getLastVectorImageAtFrame(editor->currentFrame, 0))
-                image->setModified(true);
-        }
-        updateCanvas(editor->currentFrame, event->rect());
+        // A selection may be moved: the picture shows it where it is now.
+        // (The composition hands a changed pending transformation to the
+        // vector frame, which draws its raster again; a hover changes none.)
+        if (selectionActive)
+            updateCanvas(editor->currentFrame, event->rect());
     }
 
     const QTransform aboutCentre = centralView.inverted() * transformationMatrix * centralView;

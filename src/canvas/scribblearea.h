@@ -14,6 +14,8 @@
 #include <QVector>
 #include <QWidget>
 
+#include <memory>
+
 #include "tooltype.h"
 #include "vectorselection.h"
 #include "vertexref.h"
@@ -197,6 +199,9 @@ public:
     void drawPolyline(QList<QPointF> points, QPointF pointer);
     // The line through `points` into the current key.
     void endPolyline(QList<QPointF> points);
+    // Drops the pictures a drag of a vector selection is shown with; the
+    // move tool calls it as a drag begins and ends.
+    void endSelectionDrag();
 
     static QBrush getBackgroundBrush(QString name);
     // The plan of one composition, made on the GUI thread and painted in
@@ -429,6 +434,21 @@ private:
     // a freehand stroke lets it grow ahead.
     QRect bufferDamage;
     bool bufferGrowsAhead = false;
+
+    // --- Selection drag -------------------------------------------------------
+    // A drag of a vector selection shows the key as two pictures drawn once,
+    // what stays and what moves, so that a step of the drag only composes.
+    struct SelectionDrag;
+    std::unique_ptr<SelectionDrag> selectionDrag;
+    // The pictures for `key` as the canvas shows it now, drawn when missing
+    // (and the moving part drawn again for a step that scales); null when
+    // the selection does not move as a whole.
+    SelectionDrag* selectionDragPictures(VectorImage* key);
+    // Draws `frame` through the view into `raster` (the canvas's size), in
+    // bands on the worker threads.
+    void drawInBands(const VectorImage& frame, QImage& raster);
+    // How many bands each of `count` rasters is drawn in.
+    int rasterBands(int count) const;
 };
 
 #endif

@@ -360,6 +360,62 @@ void BitmapImage::transform(QRectF rectangle, bool smooth)
     transform(qt4Rect(rectangle), smooth);
 }
 
+namespace {
+
+// The rectangle a rectangle of negative width or height spans, of the same
+// size, as transform() takes it (QRect::normalized() adds a pixel).
+QRect spanned(const QRect& r)
+{
+    return QRect(r.x() + qMin(r.width(), 0), r.y() + qMin(r.height(), 0), std::abs(r.width()),
+                 std::abs(r.height()));
+}
+
+}
+
+QTransform BitmapImage::areaPlacement(const QRect& source, const QRect& target)
+{
+    const QRect from = source.normalized();
+    const QRect area = spanned(target);
+    QTransform placement = QTransform::fromTranslate(-from.left(), -from.top());
+    placement *= QTransform::fromScale(from.width() ? qreal(area.width()) / from.width() : 1.0,
+                                       from.height() ? qreal(area.height()) / from.height() : 1.0);
+    if (target.width() < 0)
+        placement *= QTransform(-1, 0, 0, 1, area.width(), 0);
+    if (target.height() < 0)
+        placement *= QTransform(1, 0, 0, -1, 0, area.height());
+    placement *= QTransform::fromTranslate(area.left(), area.top());
+    return placement;
+}
+
+void BitmapImage::moveArea(QRect source, QRect target, bool smooth)
+{
+    source = source.normalized();
+    const QRect area = spanned(target);
+    if (!hasPixels(image)) {
+        // Nothing to move; the frame grows as a paste of the empty copy would.
+        growToHold(area);
+        return;
+    }
+    const QRect taken = source & boundaries;
+    const QRect grown = extendable ? boundaries.united(area) : boundaries;
+    QImage result(grown.size(), kFrameFormat);
+    if (result.isNull())
+        return;
+    if (grown != boundaries)
+        result.fill(0);
+    QPainter painter(&result);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(boundaries.topLeft() - grown.topLeft(), *image);
+    painter.fillRect(taken.translated(-grown.topLeft()), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    painter.setTransform(areaPlacement(source, target) * QTransform::fromTranslate(-grown.left(), -grown.top()));
+    painter.drawImage(QRectF(taken), *image, QRectF(taken.translated(-boundaries.topLeft())));
+    painter.end();
+    *image = result;
+    boundaries = grown;
+}
+
 void BitmapImage::extend(QRect rectangle)
 {
     if (!extendable)

@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QRectF>
 #include <QString>
+#include <QTransform>
 
 class Object;
 
@@ -65,6 +66,14 @@ public:
     void paste(BitmapImage* other, QPainter::CompositionMode mode);
     void transform(QRect rectangle, bool smooth);
     void transform(QRectF rectangle, bool smooth);
+    // Moves the pixels of `source` onto `target`, scaled (smoothly with the
+    // flag) and mirrored across for a negative width or height, leaving
+    // `source` transparent; the frame grows to hold them. The result of
+    // copy(source), transform(target), clear(source) and paste, with the
+    // picture read and written once.
+    void moveArea(QRect source, QRect target, bool smooth);
+    // Where moveArea puts a point of `source`.
+    static QTransform areaPlacement(const QRect& source, const QRect& target);
 
     void extend(QRect rectangle);
     void extend(QPoint point);

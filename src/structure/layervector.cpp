@@ -144,17 +144,24 @@ void LayerVector::drawRasterRows(int index, int top, int bottom, bool simplified
                                  bool showThinLines, qreal curveOpacity, bool antialiasing,
                                  int gradients) const
 {
-    const QImage* raster = rasterImages.at(index);
-    if (raster->isNull() || bottom <= top)
-        return;
     // beginRaster() made the pixels the raster's own: writing them through
     // the band changes nothing else.
+    paintRows(*vectorImages.at(index), rasterImages.at(index), top, bottom, view, simplified,
+              showThinLines, curveOpacity, antialiasing, gradients);
+}
+
+void LayerVector::paintRows(const VectorImage& frame, QImage* raster, int top, int bottom,
+                            const QTransform& view, bool simplified, bool showThinLines,
+                            qreal curveOpacity, bool antialiasing, int gradients)
+{
+    if (raster->isNull() || bottom <= top)
+        return;
     uchar* bits = const_cast<uchar*>(raster->constBits()) + top * raster->bytesPerLine();
     QImage rows(bits, raster->width(), bottom - top, raster->bytesPerLine(), raster->format());
     // Painting rebuilds the areas' outlines: each band paints its own copy.
-    VectorImage frame(*vectorImages.at(index));
-    frame.outputImage(&rows, rows.size(), view * QTransform::fromTranslate(0, -top), simplified,
-                      showThinLines, curveOpacity, antialiasing, gradients);
+    VectorImage copy(frame);
+    copy.outputImage(&rows, rows.size(), view * QTransform::fromTranslate(0, -top), simplified,
+                     showThinLines, curveOpacity, antialiasing, gradients);
 }
 
 void LayerVector::endRaster(int index)

@@ -56,6 +56,12 @@ public:
     void drawRasterRows(int index, int top, int bottom, bool simplified, bool showThinLines,
                         qreal curveOpacity, bool antialiasing, int gradients) const;
     void endRaster(int index);
+    // Paints `frame` into rows top .. bottom - 1 of `raster` through `view`,
+    // as a band of a raster that several threads draw together. `frame` is
+    // painted as a copy: painting rebuilds the areas' outlines.
+    static void paintRows(const VectorImage& frame, QImage* raster, int top, int bottom,
+                          const QTransform& view, bool simplified, bool showThinLines,
+                          qreal curveOpacity, bool antialiasing, int gradients);
     void loadImageAtFrame(QString path, int frame);
 
     void setView(QTransform view);

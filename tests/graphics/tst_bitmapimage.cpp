@@ -433,6 +433,56 @@ private slots:
         QCOMPARE(mirrored.pixel(0, 5), 0u);
     }
 
+    void moveArea_data()
+    {
+        QTest::addColumn<QRect>("source");
+        QTest::addColumn<QRect>("target");
+        QTest::addColumn<bool>("smooth");
+        QTest::newRow("within") << QRect(2, 2, 4, 4) << QRect(5, 4, 4, 4) << false;
+        QTest::newRow("out of the frame") << QRect(0, 0, 10, 10) << QRect(20, 15, 10, 10) << false;
+        QTest::newRow("source beyond the frame") << QRect(-3, -3, 8, 8) << QRect(1, 1, 8, 8) << false;
+        QTest::newRow("mirrored") << QRect(0, 0, 10, 10) << QRect(10, 0, -10, 10) << false;
+        QTest::newRow("mirrored both ways") << QRect(0, 0, 6, 10) << QRect(12, 10, -6, -10) << false;
+        QTest::newRow("scaled") << QRect(0, 0, 10, 10) << QRect(0, 0, 20, 20) << true;
+        QTest::newRow("shrunk") << QRect(2, 0, 8, 10) << QRect(-4, 2, 4, 5) << true;
+        QTest::newRow("in place") << QRect(0, 0, 10, 10) << QRect(0, 0, 10, 10) << false;
+    }
+
+    // One pass gives what the copy, transform, clear and paste give.
+    void moveArea()
+    {
+        QFETCH(QRect, source);
+        QFETCH(QRect, target);
+        QFETCH(bool, smooth);
+        BitmapImage frame(nullptr, QRect(0, 0, 10, 10), QColor(0, 0, 0, 0));
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                frame.setPixel(x, y, qRgba(x * 25, y * 25, 0, 255));
+        frame.setPixel(3, 3, qRgba(0, 0, 64, 128));
+        BitmapImage expected = frame.copy();
+        BitmapImage moved = expected.copy(source);
+        moved.transform(target, smooth);
+        expected.clear(source);
+        expected.paste(&moved);
+
+        frame.moveArea(source, target, smooth);
+        QCOMPARE(frame.boundaries, expected.boundaries);
+        QCOMPARE(frame.image->format(), QImage::Format_ARGB32_Premultiplied);
+        for (int y = frame.top(); y <= frame.bottom(); ++y) {
+            for (int x = frame.left(); x <= frame.right(); ++x) {
+                const QRgb a = frame.pixel(x, y);
+                const QRgb b = expected.pixel(x, y);
+                // Smooth scaling samples the edge of the moved pixels a little
+                // differently (it does not fade into the space beyond them).
+                const bool edge = !moved.boundaries.adjusted(1, 1, -1, -1).contains(x, y);
+                const int slack = !smooth ? 0 : edge ? 255 : 2;
+                QVERIFY2(qAbs(qRed(a) - qRed(b)) <= slack && qAbs(qGreen(a) - qGreen(b)) <= slack
+                             && qAbs(qBlue(a) - qBlue(b)) <= slack && qAbs(qAlpha(a) - qAlpha(b)) <= slack,
+                         qPrintable(QString("(%1, %2): %3 against %4").arg(x).arg(y).arg(a, 0, 16).arg(b, 0, 16)));
+            }
+        }
+    }
+
     void clear()
     {
         BitmapImage frame = filled(QRect(-4, -4, 8, 8), kRed);

@@ -28,6 +28,7 @@ void MoveTool::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton || !scribbleArea->isLayerPaintable())
         return;
     editor->backup(tr("Move"));
+    scribbleArea->endSelectionDrag();
     scribbleArea->setMoveMode(ScribbleArea::WHOLE);
     if (scribbleArea->selectionActive) {
         scribbleArea->grabSelectionCorner(getLastPoint());
@@ -125,6 +126,7 @@ void MoveTool::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton || !scribbleArea->isLayerPaintable())
         return;
     scribbleArea->dragOffset = QPointF(0, 0);
+    scribbleArea->endSelectionDrag();
     scribbleArea->calculateSelectionTransformation();
     scribbleArea->transformedSelectionRect = scribbleArea->tempTransformedSelectionRect;
     // A drag off everything leaves a selection of nothing, which would only

@@ -437,6 +437,67 @@ private slots:
         QCOMPARE(host.vertex(stroke, -1), QPointF(20, 10));
     }
 
+    void vectorDragIsShown_data()
+    {
+        QTest::addColumn<bool>("sharedArea");
+        QTest::newRow("strokes alone") << false;
+        // An area on a moved and a staying stroke stretches: the key is drawn
+        // whole at each step.
+        QTest::newRow("an area across") << true;
+    }
+
+    // During the drag the picture shows the selection where the pointer has
+    // taken it (moved, then scaled), and after the release too.
+    void vectorDragIsShown()
+    {
+        QFETCH(bool, sharedArea);
+        Host host;
+        host.editor.setCurrentLayer(1);
+        const int moved = host.addCurve(QPointF(-40, 0), QPointF(-20, 0), 6);
+        const int staying = host.addCurve(QPointF(40, 0), QPointF(60, 0), 6);
+        if (sharedArea) {
+            host.vectorKey()->addArea(BezierArea({VertexRef(moved, -1), VertexRef(moved, 1),
+                                                  VertexRef(staying, 1), VertexRef(staying, -1)},
+                                                 1));
+        }
+        ScribbleArea* canvas = host.canvas();
+        host.editor.toolSet->moveOn();
+        host.hover(Host::px(-30, 0));
+        host.press(Host::px(-30, 0));
+        QVERIFY(host.vectorKey()->isSelected(moved));
+        auto shown = [&](qreal x, qreal y) {
+            canvas->repaint();
+            const QColor c = canvas->getCanvas().toImage().pixelColor(Host::px(x, y).toPoint());
+            // Black, or the blue of a selected stroke; white is empty.
+            return c.lightness() < 200;
+        };
+        host.drag(Host::px(-30, 20));
+        host.drag(Host::px(-30, 40));
+        QVERIFY(shown(-30, 40));
+        QVERIFY(!shown(-30, 0));
+        QVERIFY(shown(50, 0));
+        host.drag(Host::px(-30, 60));
+        QVERIFY(shown(-30, 60));
+        QVERIFY(!shown(-30, 40));
+        host.release(Host::px(-30, 60));
+        QVERIFY(shown(-30, 60));
+        QVERIFY(!shown(-30, 0));
+
+        // Its right end dragged 20 further: twice as long.
+        const QRectF frame = canvas->transformedSelectionRect;
+        host.hover(Host::px(frame.right(), frame.bottom()));
+        host.press(Host::px(frame.right(), frame.bottom()));
+        QCOMPARE(canvas->getMoveMode(), ScribbleArea::BOTTOM_RIGHT);
+        host.drag(Host::px(frame.right() + 10, frame.bottom()));
+        host.drag(Host::px(frame.right() + 20, frame.bottom()));
+        QVERIFY(shown(-5, 60));
+        host.release(Host::px(frame.right() + 20, frame.bottom()));
+        QVERIFY(shown(-5, 60));
+        host.key(QEvent::KeyPress, Qt::Key_Return);
+        QVERIFY(shown(-5, 60));
+        QCOMPARE(host.vertex(moved, 1).x(), frame.right() + 20);
+    }
+
     // An undo on a vector layer with nothing selected leaves no selection:
     // the arrows go on stepping through the frames.
     void undoLeavesNoEmptySelection()
