@@ -919,8 +919,8 @@ void ScribbleArea::drawPolyline(QList<QPointF> points, QPointF pointer)
     const int margin = 10 + qCeil(widthOnScreen / 2);
     const QRect area = tempView.mapRect(qt4Rect(polylinePath(points, pointer).boundingRect()))
                            .adjusted(-margin, -margin, margin, margin);
-    bufferImage->clear();
-    bufferImage->drawPath(path, pen, Qt::NoBrush, QPainter::CompositionMode_SourceOver, antialiasingEnabled);
+    clearBitmapBuffer();
+    drawPath(path, pen, Qt::NoBrush, QPainter::CompositionMode_SourceOver);
     update(area | polylineArea);
     polylineArea = area;
 }
