@@ -162,6 +162,24 @@ private slots:
         QCOMPARE(host.key(0)->pixel(30, 5), joins ? qRgba(255, 0, 0, 255) : qRgba(100 + step, 100 + step, 100 + step, 200 + step));
     }
 
+    // The fill starts at the pixel under the pointer, also where the pointer
+    // lies in the right half of a pixel left of the origin (zoomed in): a
+    // click just left of a one-pixel line fills the left side, not the line.
+    void seedUnderThePointer()
+    {
+        Host host(BUCKET);
+        host.canvas()->setMyView(QTransform::fromScale(4, 4));
+        host.canvas()->updateAllFrames();
+        BitmapImage key(host.editor.object, QRect(-10, -10, 20, 20), QColor(0, 0, 0, 0));
+        for (int y = -10; y < 10; ++y)
+            key.setPixel(0, y, qRgba(0, 0, 0, 255));
+        *host.key(0) = key;
+        host.editor.currentColour = QColor(255, 0, 0);
+        host.click(QPointF(-0.3, 2.3));
+        QCOMPARE(host.key(0)->pixel(-5, 2), qRgba(255, 0, 0, 255));
+        QCOMPARE(host.key(0)->pixel(5, 2), 0u);
+    }
+
     // A fill that finds nothing to paint (an empty key, a click beside the
     // key) changes nothing and leaves the document unmodified.
     void bitmapNothingToFill_data()
