@@ -62,6 +62,10 @@ public:
     void paintImage(QPainter& painter) const;
     BitmapImage copy() const;
     BitmapImage copy(QRect rectangle) const;
+    // Draws `other` over this frame, which grows to hold it. A frame without
+    // pixels takes a premultiplied picture pasted source-over as it is,
+    // shared until either is written: a picture made over memory it does not
+    // own (a view of a buffer) must be copied before it is pasted there.
     void paste(BitmapImage* other);
     void paste(BitmapImage* other, QPainter::CompositionMode mode);
     void transform(QRect rectangle, bool smooth);
