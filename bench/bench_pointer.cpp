@@ -36,10 +36,16 @@ void BM_PointerMove(benchmark::State& state)
     BaseTool* tool = canvas->currentTool();
     auto* stroke = qobject_cast<StrokeTool*>(tool);
     StrokeManager* sampler = canvas->getStrokeManager();
-    QMouseEvent press = mouseEvent(QEvent::MouseButtonPress, QPointF(100, 100));
-    sampler->mousePressEvent(&press);
-    if (stroke)
-        stroke->startStroke();
+    // A freehand tool draws only the stroke its own press began; the other
+    // tools see moves with the button held, as in a drag started elsewhere.
+    auto beginStroke = [&] {
+        QMouseEvent press = mouseEvent(QEvent::MouseButtonPress, QPointF(100, 100));
+        if (stroke)
+            QCoreApplication::sendEvent(canvas, &press);
+        else
+            sampler->mousePressEvent(&press);
+    };
+    beginStroke();
 
     Percentiles percentiles;
     int step = 0;
@@ -48,16 +54,15 @@ void BM_PointerMove(benchmark::State& state)
         ++step;
         QMouseEvent move = mouseEvent(QEvent::MouseMove, position);
         percentiles.start();
-        // The canvas feeds the sampler, maps the point and calls the tool.
+        // The canvas feeds the sampler, maps the point and calls the tool,
+        // which records the point and draws the segment into the buffer.
         QCoreApplication::sendEvent(canvas, &move);
-        if (stroke) {
-            stroke->drawStroke();
-            benchmark::DoNotOptimize(sampler->interpolateStroke(int(stroke->properties.width)));
-        }
         percentiles.stop();
         if (stroke && stroke->strokePoints.size() > 100000) {
-            stroke->endStroke();
-            stroke->startStroke();
+            QMouseEvent release(QEvent::MouseButtonRelease, position, position, position, Qt::LeftButton,
+                                Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(canvas, &release);
+            beginStroke();
         }
     }
     percentiles.report(state);

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -82,6 +83,15 @@ struct ScribbleArea::SelectionDrag
     QImage moving;
     QImage transformed;
     QTransform drawnWith;
+};
+
+// The stroke buffer's copy of a key's pixels, made while a stroke is drawn
+// (beginStrokeBuffer()).
+struct ScribbleArea::KeyCopy
+{
+    // Holds the pixels copied, so that they stay while the copy is made.
+    QImage source;
+    std::future<QImage> copy;
 };
 
 // --- Construction --------------------------------------------------------
@@ -1743,6 +1753,31 @@ void ScribbleArea::beginStrokeBuffer()
 {
     clearBitmapBuffer();
     bufferGrowsAhead = true;
+    keyCopy.reset();
+    Layer* layer = editor->object ? editor->object->getLayer(strokeTargetLayer()) : nullptr;
+    BitmapImage* key = layer && layer->type == Layer::BITMAP
+                           ? static_cast<LayerBitmap*>(layer)->getLastBitmapImageAtFrame(editor->currentFrame, 0)
+                           : nullptr;
+    if (!key || !key->image || key->image->isDetached() || key->image->sizeInBytes() < (1 << 20))
+        return;
+    keyCopy = std::make_unique<KeyCopy>();
+    keyCopy->source = *key->image;
+    keyCopy->copy = std::async(std::launch::async, [source = keyCopy->source] { return source.copy(); });
+}
+
+void ScribbleArea::takeOwnPixels(BitmapImage* key)
+{
+    std::unique_ptr<KeyCopy> prepared = std::move(keyCopy);
+    QImage& picture = *key->image;
+    // The copy serves while the key still holds the pixels it was made of.
+    if (prepared && picture.constBits() == prepared->source.constBits()) {
+        const QImage copy = prepared->copy.get();
+        if (copy.size() == picture.size() && copy.format() == picture.format()) {
+            picture = copy;
+            return;
+        }
+    }
+    detachInBands(picture);
 }
 
 QRect ScribbleArea::getBufferDamage() const
@@ -1890,11 +1925,12 @@ void ScribbleArea::paintBitmapBuffer()
                                            drawn.height(), buffer.bytesPerLine(), buffer.format());
         BitmapImage stroke(nullptr, drawn, part);
         if (target->image && target->boundaries.contains(drawn))
-            detachInBands(*target->image);
+            takeOwnPixels(target);
         target->paste(&stroke, mode);
     }
 
     const QRect changed = tempView.mapRect(drawn);
+    keyCopy.reset();
     clearBitmapBuffer();
     // The key that changed is marked, also the one below for the brush.
     if (targetLayer && (targetLayer->type == Layer::BITMAP || targetLayer->type == Layer::VECTOR))

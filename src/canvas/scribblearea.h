@@ -357,6 +357,9 @@ private:
     void prepareBuffer(const QRect& area);
     // The view's area in buffer units (canvas units on a bitmap layer).
     QRect visibleBufferArea() const;
+    // Before the commit writes into a key: its pixels of its own, from the
+    // copy made during the stroke when there is one.
+    void takeOwnPixels(BitmapImage* key);
 
     // --- Input --------------------------------------------------------------
     // The tool that gets a pointer event: the hand for the right button.
@@ -434,6 +437,11 @@ private:
     // a freehand stroke lets it grow ahead.
     QRect bufferDamage;
     bool bufferGrowsAhead = false;
+    // The pixels of the key a bitmap stroke will change, copied on a worker
+    // thread while it is drawn: the key shares them with the stroke's undo
+    // record, and the commit's first write would copy them all at once.
+    struct KeyCopy;
+    std::unique_ptr<KeyCopy> keyCopy;
 
     // --- Selection drag -------------------------------------------------------
     // A drag of a vector selection shows the key as two pictures drawn once,

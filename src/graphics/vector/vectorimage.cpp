@@ -12,6 +12,10 @@
 #include <QVector>
 #include <QtMath>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "gradient.h"
 #include "object.h"
 #include "plaindebug.h"
@@ -86,9 +90,10 @@ struct Box
     }
 
     // Closed test: do the boxes come within margin of each other?
-    bool meets(const Box& other, double margin) const
+    bool meets(const Box& other, double margin) const { return reaches(other, margin + slack()); }
+    // The same with this box's slack already in the margin.
+    bool reaches(const Box& other, double margin) const
     {
-        margin += slack();
         return left - margin <= other.right && other.left <= right + margin
                && top - margin <= other.bottom && other.top <= bottom + margin;
     }
@@ -101,6 +106,79 @@ struct Box
     }
 
     QRectF toRectF() const { return QRectF(QPointF(left, top), QPointF(right, bottom)); }
+};
+
+// Where the strokes' boxes lie: a grid of cells over them, each listing the
+// strokes whose box touches it (a box that changes is listed again). A query
+// gives, in ascending order, every stroke whose box comes within the margin
+// of an area, and maybe a few more: the caller still tests each.
+class BoxGrid
+{
+public:
+    explicit BoxGrid(const QVector<Box>& boxes)
+    {
+        if (boxes.isEmpty())
+            return;
+        Box all = boxes.first();
+        for (const Box& box : boxes) {
+            all.add(QPointF(box.left, box.top));
+            all.add(QPointF(box.right, box.bottom));
+        }
+        left = all.left;
+        top = all.top;
+        const double span = qMax(all.right - all.left, all.bottom - all.top);
+        cellSize = span > 0 ? span / cellsPerSide : 1.0;
+        cells.resize(cellsPerSide * cellsPerSide);
+        for (int i = 0; i < boxes.size(); ++i)
+            add(i, boxes.at(i));
+    }
+
+    void add(int index, const Box& box)
+    {
+        forCells(box, 0.0, [&](std::vector<int>& cell) {
+            if (cell.empty() || cell.back() != index)
+                cell.push_back(index);
+        });
+    }
+
+    void find(const Box& area, double margin, std::vector<int>& found)
+    {
+        found.clear();
+        forCells(area, margin, [&](std::vector<int>& cell) { found.insert(found.end(), cell.begin(), cell.end()); });
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+    }
+
+private:
+    static const int cellsPerSide = 32;
+
+    // Places beyond the grid (and anything not a number) go to its edge cells.
+    int cellOf(double offset) const
+    {
+        const double cell = std::floor(offset / cellSize);
+        if (!(cell >= 0))
+            return 0;
+        return cell >= cellsPerSide ? cellsPerSide - 1 : int(cell);
+    }
+
+    template <typename Visit>
+    void forCells(const Box& box, double margin, Visit visit)
+    {
+        if (cells.empty())
+            return;
+        const int x0 = cellOf(box.left - margin - left);
+        const int x1 = cellOf(box.right + margin - left);
+        const int y0 = cellOf(box.top - margin - top);
+        const int y1 = cellOf(box.bottom + margin - top);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                visit(cells[size_t(y) * cellsPerSide + size_t(x)]);
+    }
+
+    double left = 0;
+    double top = 0;
+    double cellSize = 1;
+    std::vector<std::vector<int>> cells;
 };
 
 // Every point and control point of a stroke: the stroke, and every sample of
@@ -1106,14 +1184,21 @@ void VectorImage::addCurve(BezierCurve& newCurve, double scale)
             newCurve.setLastVertex(origin);
     }
 
+    // The existing strokes' boxes, kept up to date as strokes change.
+    QVector<Box> boxes;
+    boxes.reserve(curves.size());
+    for (const BezierCurve& curve : qAsConst(curves))
+        boxes.append(controlBox(curve));
+
     // The new stroke's ends onto points or segments of existing strokes.
     const int lastPoint = newCurve.getVertexSize() - 1;
     for (int s = 0; s < curves.size(); ++s) {
-        const Box box = controlBox(curves.at(s));
+        const Box& box = boxes.at(s);
         const double reach = tolerance + box.slack();
         if (box.distanceTo(newCurve.getVertex(-1)) > reach
             && box.distanceTo(newCurve.getVertex(lastPoint)) > reach)
             continue;
+        bool splitHere = false;
         for (int k = 0; k < curves.at(s).getVertexSize(); ++k) {
             const QPointF a = curves.at(s).getVertex(k - 1);
             const QPointF b = curves.at(s).getVertex(k);
@@ -1139,23 +1224,30 @@ void VectorImage::addCurve(BezierCurve& newCurve, double scale)
                     newCurve.setOrigin(target);
                 else
                     newCurve.setLastVertex(target);
-                if (split)
+                if (split) {
                     addPoint(s, k, t);
+                    splitHere = true;
+                }
             }
         }
+        if (splitHere)
+            boxes[s] = controlBox(curves.at(s));
     }
 
     // Existing strokes' ends onto the new stroke, and crossings between them.
-    QVector<Box> boxes;
-    boxes.reserve(curves.size());
-    for (const BezierCurve& curve : qAsConst(curves))
-        boxes.append(controlBox(curve));
+    // Each segment looks only at the strokes the grid finds near it (a
+    // segment only ever shrinks while it is split and snapped).
+    BoxGrid grid(boxes);
+    std::vector<int> near;
+    // The segment boxes of each stroke, made when first needed, dropped
+    // when the stroke changes.
+    std::vector<std::vector<Box>> segmentBoxes(size_t(curves.size()));
     for (int p = 0; p < newCurve.getVertexSize(); ++p) {
         Box segment = segmentBox(newCurve, p);
-        for (int q = 0; q < curves.size(); ++q) {
-            if (curves.at(q).getVertexSize() == 0)
-                continue;
-            if (!segment.meets(boxes.at(q), tolerance))
+        double reach = tolerance + segment.slack();
+        grid.find(segment, reach, near);
+        for (const int q : near) {
+            if (!segment.reaches(boxes.at(q), reach) || curves.at(q).getVertexSize() == 0)
                 continue;
             const QPointF a = newCurve.getVertex(p - 1);
             const QPointF b = newCurve.getVertex(p);
@@ -1188,12 +1280,19 @@ void VectorImage::addCurve(BezierCurve& newCurve, double scale)
                 if (insert) {
                     newCurve.addPoint(p, target);
                     segment = segmentBox(newCurve, p);
+                    reach = tolerance + segment.slack();
                 }
                 changed = true;
             }
 
+            std::vector<Box>& known = segmentBoxes[size_t(q)];
+            if (!changed && known.empty()) {
+                for (int m = 0; m < curves.at(q).getVertexSize(); ++m)
+                    known.push_back(segmentBox(curves.at(q), m));
+            }
             for (int m = 0; m < curves.at(q).getVertexSize(); ++m) {
-                if (!segment.meets(segmentBox(curves.at(q), m), 0.0))
+                // Up to date while nothing has changed the stroke.
+                if (!segment.meets(changed ? segmentBox(curves.at(q), m) : known[size_t(m)], 0.0))
                     continue;
                 QList<Intersection> crossings;
                 if (!BezierCurve::findIntersection(newCurve, p, curves.at(q), m, crossings))
@@ -1207,6 +1306,7 @@ void VectorImage::addCurve(BezierCurve& newCurve, double scale)
                 else
                     newCurve.addPoint(p, crossing.t1);
                 segment = segmentBox(newCurve, p);
+                reach = tolerance + segment.slack();
                 if (distance(x, curves.at(q).getVertex(m - 1)) <= crossingSnap)
                     curves[q].setVertex(m - 1, x);
                 else if (distance(x, curves.at(q).getVertex(m)) <= crossingSnap)
@@ -1215,8 +1315,11 @@ void VectorImage::addCurve(BezierCurve& newCurve, double scale)
                     addPoint(q, m, crossing.t2);
                 changed = true;
             }
-            if (changed)
+            if (changed) {
                 boxes[q] = controlBox(curves.at(q));
+                grid.add(q, boxes.at(q));
+                segmentBoxes[size_t(q)].clear();
+            }
         }
     }
 
