@@ -1799,7 +1799,11 @@ void ScribbleArea::prepareBuffer(const QRect& area)
     if (bufferImage->boundaries.isEmpty())
         bufferDamage = QRect();
     bufferDamage |= area;
-    if (!bufferGrowsAhead || area.isEmpty() || bufferImage->boundaries.contains(area))
+    // Only the freehand stroke that asked for it grows the buffer ahead:
+    // others paste the whole buffer.
+    const auto* stroke = qobject_cast<const StrokeTool*>(activeTool);
+    if (!bufferGrowsAhead || !stroke || !stroke->isStroking() || area.isEmpty()
+        || bufferImage->boundaries.contains(area))
         return;
     const QRect old = bufferImage->boundaries;
     const QRect view = visibleBufferArea();

@@ -35,6 +35,8 @@ public:
     // The tool is left while its stroke is drawn: the stroke ends as a
     // release would end it.
     void interruptStroke();
+    // A stroke of this tool's left press is being drawn.
+    bool isStroking() const { return stroking; }
 
     bool firstDraw = false;
     QPointF lastPixel;
