@@ -879,6 +879,8 @@ void ScribbleArea::deselectAll()
             image->deselectAll();
         if (activeTool && activeTool->type() == MOVE) {
             editor->setWidth(-1);
+            // Shown with a picked stroke's feather: the move tool has none.
+            editor->setFeather(-1);
             editor->setInvisibility(-1);
             editor->setPressure(-1);
         }
@@ -1510,6 +1512,9 @@ void ScribbleArea::paintEvent(QPaintEvent* event)
         if (selectionActive)
             updateCanvas(editor->currentFrame, event->rect());
     }
+    // A smudge drag shows its strokes bent as they go, not only the markers.
+    if (type == SMUDGE && mouseInUse && layer && layer->type == Layer::VECTOR)
+        updateCanvas(editor->currentFrame, event->rect());
 
     const QTransform aboutCentre = centralView.inverted() * transformationMatrix * centralView;
     painter.setWorldMatrixEnabled(true);

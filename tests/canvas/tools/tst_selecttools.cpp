@@ -371,9 +371,14 @@ private slots:
         QVERIFY(host.vectorKey()->isSelected(a));
         QVERIFY(host.vectorKey()->isSelected(b));
         host.hover(Host::px(0, 50));
+        log.take();
         host.press(Host::px(0, 50));
         QVERIFY(!canvas->selectionActive);
         QVERIFY(!host.vectorKey()->isSelected(a));
+        // The option docks lose the stroke's properties again, its feather too.
+        const QStringList cleared = log.take();
+        QVERIFY(cleared.contains("width -1"));
+        QVERIFY(cleared.contains("feather -1"));
         host.release(Host::px(0, 50));
         host.hover(Host::px(30, 1));
         host.press(Host::px(30, 1));

@@ -53,9 +53,10 @@ class TestViewAndLineTools : public QObject
         BitmapImage* bitmapKey() const { return bitmap()->getBitmapImageAtFrame(1); }
         VectorImage* vectorKey() const { return vector()->getVectorImageAtFrame(1); }
         PolylineTool* polyline() const { return static_cast<PolylineTool*>(canvas()->getTool(POLYLINE)); }
-        int addCurve(QPointF from, QPointF to)
+        int addCurve(QPointF from, QPointF to, qreal width = 1)
         {
             BezierCurve curve(QList<QPointF>{from, (from + to) / 2, to});
+            curve.setWidth(width);
             vectorKey()->addCurve(curve, 1.0);
             return vectorKey()->curves.size() - 1;
         }
@@ -228,7 +229,7 @@ private slots:
     {
         Host host;
         host.editor.setCurrentLayer(1);
-        const int curve = host.addCurve(QPointF(0, 0), QPointF(40, 0));
+        const int curve = host.addCurve(QPointF(0, 0), QPointF(40, 0), 4);
         host.editor.toolSet->smudgeOn();
         ScribbleArea* canvas = host.canvas();
         host.hover(Host::px(20, 1));
@@ -239,6 +240,9 @@ private slots:
         host.drag(Host::px(20, 6));
         host.drag(Host::px(20, 11));
         QCOMPARE(host.vertex(curve, 0), QPointF(20, 0));
+        // The stroke is shown bent while the point is dragged.
+        canvas->repaint();
+        QVERIFY(canvas->getCanvas().toImage().pixelColor(Host::px(20, 10).toPoint()).lightness() < 200);
         host.release(Host::px(20, 11));
         QCOMPARE(host.vertex(curve, 0), QPointF(20, 10));
         QCOMPARE(host.vertex(curve, -1), QPointF(0, 0));
