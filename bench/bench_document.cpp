@@ -12,21 +12,17 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
-#include <malloc.h>
 
-#include <atomic>
-#include <chrono>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "../tests/structure/documentfixture.h"
-#include "benchframes.h"
+#include "benchmain.h"
 #include "beziercurve.h"
 #include "bitmapimage.h"
+#include "largedocument.h"
 #include "layerbitmap.h"
 #include "layervector.h"
 #include "object.h"
@@ -36,47 +32,13 @@
 
 namespace {
 
-constexpr int keysPerLayer = 100;
-constexpr int bitmapLayers = 3;
-constexpr int vectorLayers = 2;
-constexpr int drawings = 8;
+using largedocument::bitmapLayers;
 
 struct Fixture
 {
     Fixture()
     {
-        QRandomGenerator random(7);
-        QList<QImage> pictures;
-        for (int i = 0; i < drawings; ++i)
-            pictures.append(benchframes::lineArt(random));
-
-        document.loadDefaultPalette();
-        for (int l = 0; l < bitmapLayers; ++l) {
-            document.addNewBitmapLayer();
-            auto* layer = static_cast<LayerBitmap*>(document.getLayer(document.getLayerCount() - 1));
-            for (int frame = 1; frame <= keysPerLayer; ++frame) {
-                layer->addImageAtFrame(frame);
-                *layer->getBitmapImageAtFrame(frame) = BitmapImage(
-                    &document, QRect(-960, -540, 1920, 1080), pictures.at((frame + l) % drawings));
-            }
-        }
-        for (int l = 0; l < vectorLayers; ++l) {
-            document.addNewVectorLayer();
-            auto* layer = static_cast<LayerVector*>(document.getLayer(document.getLayerCount() - 1));
-            for (int frame = 1; frame <= keysPerLayer; ++frame) {
-                layer->addImageAtFrame(frame);
-                VectorImage* image = layer->getVectorImageAtFrame(frame);
-                for (int c = 0; c < 30; ++c) {
-                    QList<QPointF> points;
-                    for (int p = 0; p < 12; ++p)
-                        points.append(QPointF(random.bounded(1920.0) - 960, random.bounded(1080.0) - 540));
-                    BezierCurve curve(points);
-                    curve.setColourNumber(c % 24);
-                    curve.setWidth(1 + c % 5);
-                    image->curves.append(curve);
-                }
-            }
-        }
+        largedocument::fill(document);
         path = dir.filePath("bench.tvk");
         documentfixture::saveDocument(document, path);
         beforePath = dir.filePath("before.tvk");
@@ -163,43 +125,7 @@ std::unique_ptr<Object> openAsBefore(const QString& path)
     return object;
 }
 
-// The most heap memory in use above its level at start, sampled every
-// millisecond while it lives (freed memory the allocator keeps for reuse
-// does not count, as it would in the resident size).
-class PeakMemory
-{
-public:
-    PeakMemory() : start(inUse()), peak(start), sampler([this] {
-        while (!done.load()) {
-            peak = std::max(peak.load(), inUse());
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }) {}
-    ~PeakMemory() { stop(); }
-    double megabytes()
-    {
-        stop();
-        return double(std::max(peak.load(), inUse()) - start) / (1024.0 * 1024.0);
-    }
-
-private:
-    static qint64 inUse()
-    {
-        const struct mallinfo2 info = mallinfo2();
-        return qint64(info.uordblks + info.hblkhd);
-    }
-    void stop()
-    {
-        done = true;
-        if (sampler.joinable())
-            sampler.join();
-    }
-
-    qint64 start;
-    std::atomic<qint64> peak;
-    std::atomic<bool> done{false};
-    std::thread sampler;
-};
+using largedocument::PeakMemory;
 
 Fixture& fixture()
 {
@@ -315,21 +241,12 @@ BENCHMARK(BM_OpenDocument)->ArgName("now")->Arg(0)->Arg(1)->Apply(settings);
 BENCHMARK(BM_CompositeFrame)->ArgName("document")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)
     ->Repetitions(15)->ReportAggregatesOnly(true);
 
-void quietDebug(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type != QtDebugMsg)
-        fprintf(stderr, "%s\n", qPrintable(message));
-}
-
 }
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    offscreenUnlessSet();
     QGuiApplication app(argc, argv);
     qInstallMessageHandler(quietDebug);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

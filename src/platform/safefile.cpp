@@ -43,6 +43,8 @@ bool simulatedSyncFailure()
     return syncFails.load() && spaceLeft.load() == 0;
 }
 
+thread_local SafeFile::DeferredSync* deferredSync = nullptr;
+
 QString systemError(int errorNumber)
 {
     return QString::fromLocal8Bit(std::strerror(errorNumber));
@@ -164,7 +166,11 @@ bool SafeFile::commit()
         cancel();
         return false;
     }
-    if (simulatedSyncFailure() || ::fsync(fd) != 0) {
+    // A deferred file's write-back starts now, so that the sync at the end
+    // finds little left to do.
+    if (deferredSync)
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    else if (simulatedSyncFailure() || ::fsync(fd) != 0) {
         const int cause = simulatedSyncFailure() ? ENOSPC : errno;
         cancel();
         return fail(QStringLiteral("Cannot write ") + target, cause);
@@ -186,6 +192,12 @@ bool SafeFile::commit()
         return fail(QStringLiteral("Cannot replace ") + target, cause);
     }
     temporary.clear();
+    if (deferredSync) {
+        const QString folder = QFileInfo(target).absolutePath();
+        if (!deferredSync->folders.contains(folder))
+            deferredSync->folders.append(folder);
+        return true;
+    }
     // Make the new name itself last; the file is in place whatever this says.
     const int folder = ::open(QFile::encodeName(QFileInfo(target).path()).constData(),
                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -239,6 +251,45 @@ bool SafeFile::copyFile(const QString& source, const QString& path, Links links,
     if (!ok && errorText)
         *errorText = out.errorString();
     return ok;
+}
+
+SafeFile::DeferredSync::DeferredSync() : outer(deferredSync)
+{
+    deferredSync = this;
+}
+
+SafeFile::DeferredSync::~DeferredSync()
+{
+    if (active)
+        deferredSync = outer;
+}
+
+bool SafeFile::DeferredSync::flush(QString* errorText)
+{
+    if (active) {
+        deferredSync = outer;
+        active = false;
+    }
+    // syncfs() writes back the whole file system and reports a failed
+    // write-back that nobody has been told of yet (the kernel keeps such an
+    // error until it is seen), so one call covers every deferred file there.
+    for (const QString& folder : qAsConst(folders)) {
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int cause = errno;
+        bool ok = fd >= 0;
+        if (ok && (simulatedSyncFailure() || ::syncfs(fd) != 0)) {
+            cause = simulatedSyncFailure() ? ENOSPC : errno;
+            ok = false;
+        }
+        if (fd >= 0)
+            ::close(fd);
+        if (!ok) {
+            if (errorText)
+                *errorText = QStringLiteral("Cannot write to ") + folder + QStringLiteral(": ") + systemError(cause);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool SafeFile::isTemporaryName(const QString& fileName)

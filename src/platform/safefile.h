@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Writes a file so that its name holds either the previous file or the whole
 // new content, whatever happens: a full disk, a failing device, a kill or a
@@ -49,6 +50,30 @@ public:
     // The content of the file `source`, read in blocks, to `path`.
     static bool copyFile(const QString& source, const QString& path, Links links = ReplaceLink,
                          QString* errorText = nullptr);
+
+    // While one lives on a thread, the commits made on that thread rename
+    // their files into place without syncing them; flush() then makes them
+    // all last at once (one sync of their file system: a staged save writes
+    // hundreds of files in the time of a few). Only for names that nothing
+    // takes as complete before flush() succeeded, such as the files of a
+    // staging folder swapped in afterwards.
+    class DeferredSync
+    {
+    public:
+        DeferredSync();
+        ~DeferredSync(); // ends the deferral; what was not flushed is not synced
+        DeferredSync(const DeferredSync&) = delete;
+        DeferredSync& operator=(const DeferredSync&) = delete;
+        // Syncs the file systems the deferred files are on; false, with the
+        // reason, when that failed. Ends the deferral.
+        bool flush(QString* errorText = nullptr);
+
+    private:
+        friend class SafeFile;
+        QStringList folders; // where the deferred files are
+        DeferredSync* outer;
+        bool active = true;
+    };
 
     // Temporary files are named "." + the file name + "." + six characters +
     // ".part"; one left by a killed process can be told by its name.

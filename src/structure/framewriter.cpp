@@ -14,7 +14,16 @@ void FrameWriter::write(const QImage& image, const QStringList& paths, const QBy
     pool.start([this, image, paths, format, quality] { job(image, paths, format, quality); });
 }
 
-void FrameWriter::job(QImage image, QStringList paths, QByteArray format, int quality)
+void FrameWriter::write(std::function<QImage()> render, const QStringList& paths, const QByteArray& format,
+                        int quality)
+{
+    pool.start([this, render, paths, format, quality] {
+        if (!failure.load() && !paths.isEmpty())
+            job(render(), paths, format, quality);
+    });
+}
+
+void FrameWriter::job(const QImage& image, const QStringList& paths, const QByteArray& format, int quality)
 {
     if (failure.load() || paths.isEmpty())
         return;

@@ -2,6 +2,7 @@
 #define FRAMEWRITER_H
 
 #include <atomic>
+#include <functional>
 
 #include <QByteArray>
 #include <QImage>
@@ -26,13 +27,17 @@ public:
 
     // Queues the image to be encoded in `format` and written to every path.
     void write(const QImage& image, const QStringList& paths, const QByteArray& format, int quality);
+    // The same with an image that `render` makes on the worker (so frames
+    // are composited on several threads as well; `render` must hold its own
+    // copies of what it paints).
+    void write(std::function<QImage()> render, const QStringList& paths, const QByteArray& format, int quality);
     // True once any image could not be encoded or written.
     bool failed() const { return failure.load(); }
     // Waits for every queued image; false when any failed.
     bool finish();
 
 private:
-    void job(QImage image, QStringList paths, QByteArray format, int quality);
+    void job(const QImage& image, const QStringList& paths, const QByteArray& format, int quality);
 
     std::atomic<bool> failure{false};
     BoundedPool pool; // last: its jobs are done before the rest goes

@@ -11,6 +11,7 @@
 #include "bitmapimage.h"
 #include "boundedpool.h"
 #include "imageencoding.h"
+#include "keyprefetch.h"
 #include "plaindebug.h"
 #include "safefile.h"
 
@@ -156,23 +157,22 @@ QDomElement LayerBitmap::createDomElement(QDomDocument& doc)
 
 void LayerBitmap::loadDomElement(QDomElement element, QString filePath)
 {
+    loadDomElement(element, filePath, nullptr);
+}
+
+void LayerBitmap::loadDomElement(QDomElement element, QString filePath, KeyPrefetch* prefetch)
+{
     readCommonAttributes(element);
     const QList<QDomElement> keys = keyElements(element, QStringLiteral("image"));
-    // The frame files are decoded ahead on worker threads; everything else,
+    // The frame files are decoded ahead on worker threads (for the whole
+    // document when its reader asked for them, else here); everything else,
     // with every diagnostic, happens here in key order as before. A file is
     // taken from there only when the key reads the same path.
-    BoundedPool pool(keys.size() + 1);
-    std::vector<std::pair<QString, std::future<QImage>>> ahead;
-    ahead.reserve(size_t(keys.size()));
-    for (const QDomElement& key : keys) {
-        const QString path = readableKeyPath(key, filePath);
-        std::future<QImage> image;
-        if (!path.isEmpty()) {
-            auto task = std::make_shared<std::packaged_task<QImage()>>([path] { return readFrameFile(path); });
-            image = task->get_future();
-            pool.start([task] { (*task)(); });
-        }
-        ahead.emplace_back(path, std::move(image));
+    std::unique_ptr<KeyPrefetch> own;
+    if (!prefetch) {
+        own = std::make_unique<KeyPrefetch>();
+        prefetchKeys(element, filePath, *own);
+        prefetch = own.get();
     }
 
     for (int k = 0; k < keys.size(); ++k) {
@@ -192,8 +192,16 @@ void LayerBitmap::loadDomElement(QDomElement element, QString filePath)
             return 0;
         };
         const QPoint topLeft(coordinate(QStringLiteral("topLeftX")), coordinate(QStringLiteral("topLeftY")));
-        auto& decoded = ahead[size_t(k)];
-        setKeyImage(frame, path, topLeft,
-                    decoded.first == path && decoded.second.valid() ? decoded.second.get() : readFrameFile(path));
+        QImage image;
+        if (!prefetch->takeBitmap(path, &image))
+            image = readFrameFile(path);
+        setKeyImage(frame, path, topLeft, image);
     }
+}
+
+void LayerBitmap::prefetchKeys(const QDomElement& element, const QString& filePath, KeyPrefetch& prefetch)
+{
+    for (QDomElement key = element.firstChildElement(QStringLiteral("image")); !key.isNull();
+         key = key.nextSiblingElement(QStringLiteral("image")))
+        prefetch.decodeBitmap(readableKeyPath(key, filePath));
 }

@@ -7,6 +7,7 @@
 #include "layerimage.h"
 
 class BitmapImage;
+class KeyPrefetch;
 
 // A drawing layer with one bitmap frame per key.
 class LayerBitmap : public LayerImage
@@ -19,6 +20,14 @@ public:
 
     QDomElement createDomElement(QDomDocument& doc) override;
     void loadDomElement(QDomElement element, QString filePath) override;
+    // As loadDomElement(), taking the frame files from `prefetch` (which
+    // prefetchKeys() filled) rather than decoding them itself.
+    void loadDomElement(QDomElement element, QString filePath, KeyPrefetch* prefetch);
+    // Asks `prefetch` for the frame files a layer element names.
+    static void prefetchKeys(const QDomElement& element, const QString& filePath, KeyPrefetch& prefetch);
+    // A frame file read as a key is kept: premultiplied ARGB (null when
+    // unreadable); any thread.
+    static QImage readFrameFile(const QString& path);
     bool addImageAtFrame(int frame) override;
     void removeImageAtFrame(int frame) override;
     bool saveImage(int index, QString path, int layerNumber) override;

@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include "keyprefetch.h"
+#include "safefile.h"
 #include "plaindebug.h"
 #include "vectorimage.h"
 
@@ -200,9 +202,14 @@ void LayerVector::removeImageAtFrame(int frame)
 
 void LayerVector::loadImageAtFrame(QString path, int frame)
 {
+    loadImageAtFrame(VectorImage::parseFile(path), frame);
+}
+
+void LayerVector::loadImageAtFrame(const VectorImage::ParsedFile& file, int frame)
+{
     const int index = keyIndexAt(frame);
-    vectorImages.at(index)->read(path);
-    frameFilenames[index] = QFileInfo(path).fileName();
+    vectorImages.at(index)->read(file);
+    frameFilenames[index] = QFileInfo(file.path).fileName();
 }
 
 void LayerVector::swap(int i, int j)
@@ -219,16 +226,36 @@ QString LayerVector::fileName(int frame, int layerId)
 
 bool LayerVector::saveImage(int index, QString path, int)
 {
+    return saveEncodedImage(index, path, keyEncoder(index)());
+}
+
+// The file is made from a copy of the frame on a worker thread.
+std::function<LayerImage::EncodedKey()> LayerVector::keyEncoder(int index) const
+{
+    const VectorImage frame = *vectorImages.at(index);
+    return [frame] {
+        EncodedKey key;
+        key.data = frame.fileContent();
+        return key;
+    };
+}
+
+// As VectorImage::write() says and does, with the file made beforehand.
+bool LayerVector::saveEncodedImage(int index, const QString& path, const EncodedKey& key)
+{
     const QString name = fileName(framePositions.at(index), id);
     frameFilenames[index] = name;
     const QString filePath = path + QLatin1Char('/') + name;
+    plainDebug() << "--- Starting to write XML file...";
     // The write replaces a link at the name rather than following it.
     QString error;
-    if (!vectorImages.at(index)->write(filePath, QStringLiteral("VEC"), &error)) {
+    if (!SafeFile::writeFile(filePath, key.data, SafeFile::ReplaceLink, &error)) {
+        plainDebug() << "VectorImage - Cannot write file" << filePath << error;
         saveError = QStringLiteral("Could not write frame file ") + filePath + QStringLiteral(": ") + error;
         plainDebug() << QStringLiteral("Could not write frame file ") + filePath;
         return false;
     }
+    plainDebug() << "--- Writing XML file done.";
     frameModified[index] = false;
     return true;
 }
@@ -240,6 +267,11 @@ QDomElement LayerVector::createDomElement(QDomDocument& doc)
 
 void LayerVector::loadDomElement(QDomElement element, QString filePath)
 {
+    loadDomElement(element, filePath, nullptr);
+}
+
+void LayerVector::loadDomElement(QDomElement element, QString filePath, KeyPrefetch* prefetch)
+{
     readCommonAttributes(element);
     for (const QDomElement& key : keyElements(element, QStringLiteral("image"))) {
         const int frame = key.attribute(QStringLiteral("frame")).toInt();
@@ -249,7 +281,20 @@ void LayerVector::loadDomElement(QDomElement element, QString filePath)
             continue;
         }
         const QString path = keyFilePath(key, filePath);
-        if (!path.isEmpty())
-            loadImageAtFrame(path, frame);
+        if (path.isEmpty())
+            continue;
+        VectorImage::ParsedFile parsed;
+        if (!prefetch || !prefetch->takeVector(path, &parsed))
+            parsed = VectorImage::parseFile(path);
+        loadImageAtFrame(parsed, frame);
+    }
+}
+
+void LayerVector::prefetchKeys(const QDomElement& element, const QString& filePath, KeyPrefetch& prefetch)
+{
+    for (QDomElement key = element.firstChildElement(QStringLiteral("image")); !key.isNull();
+         key = key.nextSiblingElement(QStringLiteral("image"))) {
+        if (key.hasAttribute(QStringLiteral("src")))
+            prefetch.parseVector(readableKeyPath(key, filePath));
     }
 }

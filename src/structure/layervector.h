@@ -6,8 +6,9 @@
 #include <QTransform>
 
 #include "layerimage.h"
+#include "vectorimage.h"
 
-class VectorImage;
+class KeyPrefetch;
 
 // A drawing layer with one vector frame per key and, beside each, a cached
 // raster of the frame that the canvas draws.
@@ -21,6 +22,10 @@ public:
 
     QDomElement createDomElement(QDomDocument& doc) override;
     void loadDomElement(QDomElement element, QString filePath) override;
+    // As loadDomElement(), taking the parsed frame files from `prefetch`
+    // (which prefetchKeys() filled) when it has them.
+    void loadDomElement(QDomElement element, QString filePath, KeyPrefetch* prefetch);
+    static void prefetchKeys(const QDomElement& element, const QString& filePath, KeyPrefetch& prefetch);
     QImage* getImageAtIndex(int index, QSize size, bool simplified, bool showThinLines,
                             qreal curveOpacity, bool antialiasing, int gradients) override;
     bool addImageAtFrame(int frame) override;
@@ -63,6 +68,7 @@ public:
                           const QTransform& view, bool simplified, bool showThinLines,
                           qreal curveOpacity, bool antialiasing, int gradients);
     void loadImageAtFrame(QString path, int frame);
+    void loadImageAtFrame(const VectorImage::ParsedFile& file, int frame);
 
     void setView(QTransform view);
     void setModified(bool modified);
@@ -72,6 +78,10 @@ public:
     QList<VectorImage*> vectorImages;
     QList<QImage*> rasterImages;
     QTransform view;
+
+protected:
+    std::function<EncodedKey()> keyEncoder(int index) const override;
+    bool saveEncodedImage(int index, const QString& path, const EncodedKey& key) override;
 };
 
 #endif

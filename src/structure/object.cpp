@@ -14,10 +14,12 @@
 #include "bitmapimage.h"
 #include "domxml.h"
 #include "ffmpegrunner.h"
+#include "framecontent.h"
 #include "frameconversion.h"
 #include "framewriter.h"
 #include "imageencoding.h"
 #include "imagesequence.h"
+#include "keyprefetch.h"
 #include "layer.h"
 #include "layerbitmap.h"
 #include "layercamera.h"
@@ -237,6 +239,16 @@ bool Object::loadDomElement(QDomElement element, QString filePath, const std::fu
         if (!child.isNull() && child.tagName() == QLatin1String("layer"))
             layerElements.append(child);
     }
+    // Every frame file of the document is read on worker threads from the
+    // start, so one layer's files are decoded while another's keys are set up.
+    KeyPrefetch prefetch;
+    for (const QDomElement& child : qAsConst(layerElements)) {
+        const int type = child.attribute(QStringLiteral("type")).toInt();
+        if (type == Layer::BITMAP)
+            LayerBitmap::prefetchKeys(child, filePath, prefetch);
+        else if (type == Layer::VECTOR)
+            LayerVector::prefetchKeys(child, filePath, prefetch);
+    }
     for (int i = 0; i < layerElements.size(); ++i) {
         const QDomElement& child = layerElements.at(i);
         bool known = true;
@@ -256,8 +268,15 @@ bool Object::loadDomElement(QDomElement element, QString filePath, const std::fu
         default:
             known = false;
         }
-        if (known)
-            layers.last()->loadDomElement(child, filePath);
+        if (known) {
+            Layer* layer = layers.last();
+            if (layer->type == Layer::BITMAP)
+                static_cast<LayerBitmap*>(layer)->loadDomElement(child, filePath, &prefetch);
+            else if (layer->type == Layer::VECTOR)
+                static_cast<LayerVector*>(layer)->loadDomElement(child, filePath, &prefetch);
+            else
+                layer->loadDomElement(child, filePath);
+        }
         if (layerRead)
             layerRead(i + 1, layerElements.size());
     }
@@ -526,17 +545,24 @@ struct SequenceExport
         plainDebug() << "Exporting frames from " << start << "to" << end << "at size " << exportSize;
     }
 
-    QImage render(Object& object, int frame, const QTransform& view, QSize size, bool antialiasing,
-                  int gradients) const
+    // The frame's picture, made by the frame writer's workers: the content
+    // was copied out of the document on its thread.
+    std::function<QImage()> render(const Object& object, int frame, const QTransform& view, QSize size,
+                                   bool antialiasing, int gradients) const
     {
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        if (image.isNull())
+        auto content = std::make_shared<FrameContent>(object, frame);
+        const bool white = background;
+        const double opacity = curveOpacity;
+        return [content, view, size, antialiasing, gradients, white, opacity] {
+            QImage image(size, QImage::Format_ARGB32_Premultiplied);
+            if (image.isNull())
+                return image;
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.setWorldTransform(view);
+            content->paint(painter, white, opacity, antialiasing, gradients);
             return image;
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setWorldTransform(view);
-        object.paintImage(painter, frame, background, curveOpacity, antialiasing, gradients);
-        return image;
+        };
     }
 
     ImageSequence names;
@@ -568,16 +594,7 @@ bool replaceFile(const QString& source, const QString& target)
 void Object::paintImage(QPainter& painter, int frame, bool background, double curveOpacity,
                         bool antialiasing, int gradients)
 {
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (background) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::white);
-        painter.setWorldMatrixEnabled(false);
-        painter.drawRect(QRect(0, 0, painter.device()->width(), painter.device()->height()));
-        painter.setWorldMatrixEnabled(true);
-    }
+    FrameContent::begin(painter, background);
     for (Layer* layer : qAsConst(layers)) {
         if (!layer->visible)
             continue;

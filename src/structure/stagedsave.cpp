@@ -3,7 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutex>
 #include <QSet>
+#include <QThreadPool>
+#include <QThreadPool>
 
 #include "folderswap.h"
 #include "layer.h"
@@ -67,6 +71,33 @@ QFileInfoList leftoversOf(const QString& dataFolder, const QString& kind)
     return QDir(parentOf(dataFolder))
         .entryInfoList({pattern}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks,
                        QDir::Time);
+}
+
+// Old data goes on a thread of its own (removing hundreds of files takes a
+// while) under a name no reader looks at; one left by a crash is removed by
+// the next save of the document.
+QThreadPool& removals()
+{
+    static QThreadPool pool;
+    return pool;
+}
+
+QMutex removingLock;
+QSet<QString> removing;
+
+void removeLater(const QString& folder)
+{
+    {
+        QMutexLocker locker(&removingLock);
+        if (removing.contains(folder))
+            return;
+        removing.insert(folder);
+    }
+    removals().start([folder] {
+        QDir(folder).removeRecursively();
+        QMutexLocker locker(&removingLock);
+        removing.remove(folder);
+    });
 }
 
 bool isLayerWithFiles(const Layer* layer)
@@ -149,6 +180,7 @@ bool StagedSave::begin()
     staging = FolderSwap::makeUniqueFolder(stagingPrefix(dataTarget), &why);
     if (staging.isEmpty())
         return fail(QStringLiteral("Cannot create the data folder beside %1: %2").arg(dataTarget, why));
+    deferredSync = std::make_unique<SafeFile::DeferredSync>();
     return true;
 }
 
@@ -235,6 +267,12 @@ bool StagedSave::commit(const QByteArray& documentXml)
         return fail(QStringLiteral("Cannot write the document: %1").arg(why));
     if (hadData)
         FolderSwap::copyMode(dataTarget, staging);
+    // Nothing of the staging folder counts before this: it is complete on
+    // disk before it is swapped in.
+    const bool synced = deferredSync->flush(&why);
+    deferredSync.reset();
+    if (!synced)
+        return fail(QStringLiteral("Cannot write the data folder: %1").arg(why));
 
     // The document file is written aside before anything is swapped, so that
     // what most often fails (no space, no permission) fails while the old
@@ -294,7 +332,7 @@ bool StagedSave::commit(const QByteArray& documentXml)
 
     if (!oldData.isEmpty())
         dispose(oldData, dataTarget);
-    for (const QString& kind : {QStringLiteral(".saving-"), QStringLiteral(".old-")}) {
+    for (const QString& kind : {QStringLiteral(".saving-"), QStringLiteral(".old-"), QStringLiteral(".removing-")}) {
         for (const QFileInfo& leftover : leftoversOf(dataTarget, kind))
             dispose(leftover.filePath(), dataTarget);
     }
@@ -342,6 +380,7 @@ void StagedSave::restoreLayers()
 
 void StagedSave::abandon()
 {
+    deferredSync.reset();
     if (committed)
         return;
     if (!staging.isEmpty() && QFileInfo(staging).isDir() && !QFileInfo(staging).isSymLink())
@@ -364,7 +403,19 @@ void StagedSave::dispose(const QString& old, const QString& dataFolder)
         plainDebug() << QStringLiteral("%1 is kept: it holds folders that could not join %2.").arg(old, dataFolder);
         return;
     }
-    QDir(old).removeRecursively();
+    const QString prefix = parentOf(dataFolder) + QStringLiteral("/.") + QFileInfo(dataFolder).fileName()
+                           + QStringLiteral(".removing-");
+    if (old.startsWith(prefix)) {
+        removeLater(old);
+        return;
+    }
+    const QString doomed = FolderSwap::unusedName(prefix);
+    removeLater(FolderSwap::move(old, doomed, nullptr) ? doomed : old);
+}
+
+void StagedSave::waitForRemovals()
+{
+    removals().waitForDone();
 }
 
 void StagedSave::recoverDataFolder(const QString& dataFolder)

@@ -2,11 +2,14 @@
 #define STAGEDSAVE_H
 
 #include <functional>
+#include <memory>
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include "safefile.h"
 
 class Object;
 
@@ -59,6 +62,9 @@ public:
     static QString pendingName();
     // The folder the data folder of `documentPath` is (where its links lead).
     static QString dataFolderOf(const QString& documentPath);
+    // Old data is removed on a thread of its own after a save; this waits
+    // until it is gone.
+    static void waitForRemovals();
 
 private:
     struct LayerState
@@ -95,6 +101,8 @@ private:
     bool committed = false;
     QString error;
     QList<LayerState> layerStates;
+    // The files of the staging folder are synced all at once before the swap.
+    std::unique_ptr<SafeFile::DeferredSync> deferredSync;
 };
 
 #endif

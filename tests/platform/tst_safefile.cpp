@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <thread>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -255,6 +257,41 @@ private slots:
         QCOMPARE(written.size(), 10);
         for (const QString& f : written)
             QCOMPARE(content(dir.filePath(f)), pattern(1000));
+    }
+
+    // Commits made while a deferral lives are in place at once and synced
+    // together by flush(), which reports a failed sync; the deferral belongs
+    // to its thread and ends with flush().
+    void deferredSync()
+    {
+        QTemporaryDir dir;
+        {
+            SafeFile::DeferredSync deferral;
+            QVERIFY(SafeFile::writeFile(dir.filePath("a"), "one"));
+            QVERIFY(SafeFile::writeFile(dir.filePath("b"), "two"));
+            QCOMPARE(content(dir.filePath("a")), QByteArray("one"));
+            QCOMPARE(entries(dir.path()), (QStringList{"a", "b"}));
+            bool otherThread = false;
+            std::thread([&] {
+                // Another thread's commits sync as ever: a failing sync fails.
+                SafeFile::simulateFullDisk(3, true);
+                otherThread = !SafeFile::writeFile(dir.filePath("c"), "abc");
+                SafeFile::simulateFullDisk(-1);
+            }).join();
+            QVERIFY(otherThread);
+            QVERIFY(deferral.flush());
+            QVERIFY(deferral.flush()); // nothing left
+        }
+        SafeFile::DeferredSync failing;
+        SafeFile::simulateFullDisk(3, true);
+        QVERIFY(SafeFile::writeFile(dir.filePath("d"), "abc")); // the sync is deferred
+        QString error;
+        QVERIFY(!failing.flush(&error));
+        QVERIFY2(error.contains("No space left"), qPrintable(error));
+        SafeFile::simulateFullDisk(-1);
+        // After flush() commits sync on their own again.
+        SafeFile::simulateFullDisk(1, true);
+        QVERIFY(!SafeFile::writeFile(dir.filePath("e"), "x"));
     }
 
     void copyFromUnreadableSourceChangesNothing()

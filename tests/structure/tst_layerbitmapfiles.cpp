@@ -8,28 +8,14 @@
 #include <QTemporaryDir>
 
 #include "bitmapimage.h"
+#include "messagecapture.h"
 #include "layerbitmap.h"
 #include "object.h"
 #include "pngwriter.h"
 
 namespace {
 
-QStringList messages;
-
-void collect(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type == QtDebugMsg)
-        messages << message;
-}
-
-// Debug messages written while it lives.
-struct Capture
-{
-    Capture() { messages.clear(); previous = qInstallMessageHandler(collect); }
-    ~Capture() { qInstallMessageHandler(previous); }
-    QStringList take() { return std::exchange(messages, QStringList()); }
-    QtMessageHandler previous;
-};
+using messagecapture::Capture;
 
 // Frames of every kind at frames 1, 3, 5, ...: drawn and translucent, odd
 // sizes, empty keys, and a frame libpng cannot write (wider than it allows).

@@ -4,13 +4,16 @@
 #include <QImageReader>
 
 #include "../platform/ffmpegstandin.h"
+#include "bezierarea.h"
 #include "beziercurve.h"
 #include "bitmapimage.h"
 #include "layerbitmap.h"
 #include "layercamera.h"
 #include "layersound.h"
 #include "layervector.h"
+#include "imageencoding.h"
 #include "object.h"
+#include "rectmap.h"
 #include "vectorimage.h"
 #include "wavfile.h"
 
@@ -238,6 +241,55 @@ private slots:
     }
 
     // --- sequences ---
+
+    // Frames are composed on the writer's threads from copies of what they
+    // show: each file holds exactly the document's own painting of its frame
+    // (held keys, a hidden layer, a filled area, a camera that moves).
+    void framesComposedOnWorkersAreTheDocumentsPainting()
+    {
+        Object o;
+        o.loadDefaultPalette();
+        LayerBitmap* bitmap = addBitmap(o);
+        paintKey(bitmap, 1, QRect(-30, -20, 40, 30), Qt::red);
+        paintKey(bitmap, 3, QRect(-10, -10, 50, 40), QColor(0, 0, 255, 120));
+        LayerBitmap* hidden = addBitmap(o);
+        paintKey(hidden, 1, QRect(-60, -60, 120, 120), Qt::green);
+        hidden->visible = false;
+        o.addNewVectorLayer();
+        auto* vector = static_cast<LayerVector*>(o.getLayer(2));
+        VectorImage* image = vector->getVectorImageAtFrame(1);
+        BezierCurve outline(QList<QPointF>{QPointF(-40, -30), QPointF(30, -35), QPointF(35, 25), QPointF(-40, -30)});
+        outline.setColourNumber(11);
+        outline.setWidth(3);
+        image->curves.append(outline);
+        image->areas.append(BezierArea({VertexRef(0, -1), VertexRef(0, 0), VertexRef(0, 1), VertexRef(0, 2)}, 5));
+        vector->addImageAtFrame(4);
+        BezierCurve stroke(QList<QPointF>{QPointF(-50, 20), QPointF(0, -10), QPointF(50, 20)});
+        stroke.setColourNumber(1);
+        vector->getVectorImageAtFrame(4)->curves.append(stroke);
+        o.addNewCameraLayer();
+        auto* camera = static_cast<LayerCamera*>(o.getLayer(3));
+        camera->loadImageAtFrame(5, QTransform::fromTranslate(20, 10).rotate(15));
+
+        const QSize size(120, 90);
+        const QString folder = freshFolder();
+        QVERIFY(o.exportFrames(1, 6, QTransform(), camera, size, folder + "/seq", "PNG", -1, false, true, 2,
+                               nullptr, 0));
+        for (int frame = 1; frame <= 6; ++frame) {
+            QImage reference(size, premultiplied);
+            reference.fill(Qt::transparent);
+            QPainter painter(&reference);
+            painter.setWorldTransform(camera->getViewAtFrame(frame)
+                                      * rectMap(QRectF(camera->getViewRect()), QRectF(QPointF(0, 0), QSizeF(size))));
+            o.paintImage(painter, frame, false, 1.0, true, 2);
+            painter.end();
+            QByteArray expected;
+            QVERIFY(encodeImage(reference, "PNG", -1, expected));
+            QFile file(folder + QString("/seq%1.png").arg(frame, 4, 10, QChar('0')));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY2(file.readAll() == expected, qPrintable(QString("frame %1").arg(frame)));
+        }
+    }
 
     void sequenceNamesAndFormats_data()
     {

@@ -1,6 +1,5 @@
 #include "vectorimage.h"
 
-#include <QBuffer>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QFile>
@@ -16,6 +15,7 @@
 #include <cmath>
 #include <vector>
 
+#include "domxml.h"
 #include "gradient.h"
 #include "object.h"
 #include "plaindebug.h"
@@ -318,25 +318,47 @@ VectorImage::VectorImage(Object* document) : object(document)
 
 bool VectorImage::read(const QString& filePath)
 {
+    return read(parseFile(filePath));
+}
+
+VectorImage::ParsedFile VectorImage::parseFile(const QString& filePath)
+{
+    ParsedFile parsed;
+    parsed.path = filePath;
     if (QFileInfo(filePath).isDir())
-        return false;
+        return parsed;
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
-
+        return parsed;
     const QByteArray content = file.readAll();
     if (!xmlNestingWithin(content)) {
+        parsed.outcome = ParsedFile::TooDeep;
+        return parsed;
+    }
+    parsed.doc = std::make_shared<QDomDocument>();
+    int column = 0;
+    parsed.outcome = parsed.doc->setContent(content, false, &parsed.message, &parsed.line, &column)
+                         ? ParsedFile::Parsed
+                         : ParsedFile::NotXml;
+    return parsed;
+}
+
+bool VectorImage::read(const ParsedFile& parsed)
+{
+    const QString& filePath = parsed.path;
+    switch (parsed.outcome) {
+    case ParsedFile::NotReadable:
+        return false;
+    case ParsedFile::TooDeep:
         plainDebug() << "VectorImage - Cannot parse" << filePath << ": elements nested too deeply";
         return false;
-    }
-    QDomDocument doc;
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!doc.setContent(content, false, &message, &line, &column)) {
-        plainDebug() << "VectorImage - Cannot parse" << filePath << "line" << line << ":" << message;
+    case ParsedFile::NotXml:
+        plainDebug() << "VectorImage - Cannot parse" << filePath << "line" << parsed.line << ":" << parsed.message;
         return false;
+    case ParsedFile::Parsed:
+        break;
     }
+    const QDomDocument& doc = *parsed.doc;
     if (doc.doctype().name() != "TarvikVectorImage") {
         plainDebug() << "VectorImage - Not a vector frame file:" << filePath;
         return false;
@@ -359,17 +381,8 @@ bool VectorImage::write(const QString& filePath, const QString& format, QString*
             *errorText = QStringLiteral("Not the VEC format");
         return false;
     }
-    QDomDocument doc("TarvikVectorImage");
-    doc.appendChild(createDomElement(doc));
-
     plainDebug() << "--- Starting to write XML file...";
-    QByteArray content;
-    {
-        QBuffer buffer(&content);
-        buffer.open(QIODevice::WriteOnly);
-        QTextStream out(&buffer);
-        doc.save(out, 2);
-    }
+    const QByteArray content = fileContent();
     // Written whole beside the old file and renamed over it at the end: a
     // failure at any point (a full disk) leaves the old file as it was, and a
     // link at the name is replaced, never written through.
@@ -382,6 +395,13 @@ bool VectorImage::write(const QString& filePath, const QString& format, QString*
     }
     plainDebug() << "--- Writing XML file done.";
     return true;
+}
+
+QByteArray VectorImage::fileContent() const
+{
+    QDomDocument doc("TarvikVectorImage");
+    doc.appendChild(createDomElement(doc));
+    return xmlFileContent(doc);
 }
 
 QDomElement VectorImage::createDomElement(QDomDocument& doc) const

@@ -1,6 +1,8 @@
 #ifndef VECTORIMAGE_H
 #define VECTORIMAGE_H
 
+#include <memory>
+
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -37,12 +39,28 @@ public:
     // unreadable or unparsable file, another document type, or a root that is
     // not an `image` of type "vector".
     bool read(const QString& filePath);
+    // A vector frame file read and parsed, on any thread; nothing is said
+    // about it until read(ParsedFile) takes it on the reader's thread, which
+    // then does and says all that read(path) does.
+    struct ParsedFile
+    {
+        enum Outcome { Parsed, NotReadable, TooDeep, NotXml };
+        QString path;
+        Outcome outcome = NotReadable;
+        QString message;
+        int line = 0;
+        std::shared_ptr<QDomDocument> doc;
+    };
+    static ParsedFile parseFile(const QString& filePath);
+    bool read(const ParsedFile& file);
     // Writes the vector frame file (format "VEC" only) through a save file:
     // on any failure the old file survives and the result is false.
     bool write(const QString& filePath, const QString& format) const { return write(filePath, format, nullptr); }
     // As write(); a failure's reason goes to `error`.
     bool write(const QString& filePath, const QString& format, QString* error) const;
     QDomElement createDomElement(QDomDocument& doc) const;
+    // The vector frame file's bytes, as write() writes them.
+    QByteArray fileContent() const;
     // Appends the `curve` and `area` children of an `image` element. What
     // cannot be used (curves without segments or with non-finite or huge
     // numbers, areas with references to missing points) is dropped.

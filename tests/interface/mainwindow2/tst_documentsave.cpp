@@ -45,9 +45,10 @@ QString reopened(const QString& path)
     return documentversions::signature(window.object);
 }
 
-// The leftovers of saves beside a data folder.
+// The leftovers of saves beside a data folder (once old data is removed).
 QStringList leftoversBeside(const QString& path)
 {
+    StagedSave::waitForRemovals();
     const QFileInfo data(path + QStringLiteral(".data"));
     return QDir(data.absolutePath())
         .entryList({QLatin1Char('.') + data.fileName() + QStringLiteral(".*")},
@@ -298,7 +299,11 @@ private slots:
         const int steps = 16;
         for (int k = 0; k < steps; ++k)
             points << Point{used * k / steps, false, false};
-        points << Point{used - 1, false, false} << Point{used, true, false} << Point{used, false, true};
+        // The data folder's one sync comes right before the document file,
+        // whose bytes are the last written.
+        const qint64 documentFile = QFileInfo(path).size();
+        points << Point{used - documentFile, true, false} << Point{used - 1, false, false}
+               << Point{used, true, false} << Point{used, false, true};
         for (const Point& point : points) {
             QVERIFY(restart());
             const QString title = window.windowTitle();
@@ -461,6 +466,7 @@ private slots:
             QVERIFY(QFile::exists(elsewhere + "/001.001.png"));
             QCOMPARE(reopened(path), sig(version));
         }
+        StagedSave::waitForRemovals();
         QCOMPARE(QDir(dir.filePath("elsewhere")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{"linked data"});
 
