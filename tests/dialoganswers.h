@@ -84,17 +84,16 @@ public:
 private:
     // The answer runs from the dialog's own event loop, so that this timer is
     // free to answer a dialog opened from within the answer (a file dialog's
-    // question whether to replace a file).
+    // question whether to replace a file). Right after an answer the dialog
+    // that opened the answered one may still be up for a moment before it
+    // closes in turn: nothing is answered until the event loop has run again.
     void poll()
     {
         QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog) {
-            answering = nullptr;
+        if (hold || !dialog || dialog == scheduled || qobject_cast<QProgressDialog*>(dialog)
+            || !qobject_cast<QDialog*>(dialog))
             return;
-        }
-        if (dialog == answering || qobject_cast<QProgressDialog*>(dialog) || !qobject_cast<QDialog*>(dialog))
-            return;
-        answering = dialog;
+        scheduled = dialog;
         if (auto* box = qobject_cast<QMessageBox*>(dialog))
             messages << box->windowTitle() + QStringLiteral(" | ") + box->text() + QStringLiteral(" | ")
                             + box->informativeText();
@@ -107,11 +106,17 @@ private:
         } else {
             answer = answers.dequeue();
         }
-        QTimer::singleShot(0, dialog, [answer, dialog] { answer(dialog); });
+        QTimer::singleShot(0, dialog, [this, answer, dialog] {
+            scheduled = nullptr;
+            answer(dialog);
+            hold = true;
+            QTimer::singleShot(0, this, [this] { hold = false; });
+        });
     }
 
     QQueue<Answer> answers;
-    QPointer<QWidget> answering;
+    QPointer<QWidget> scheduled;
+    bool hold = false;
     QTimer timer;
 };
 

@@ -25,9 +25,6 @@ public:
     void loadDomElement(QDomElement element, QString filePath, KeyPrefetch* prefetch);
     // Asks `prefetch` for the frame files a layer element names.
     static void prefetchKeys(const QDomElement& element, const QString& filePath, KeyPrefetch& prefetch);
-    // A frame file read as a key is kept: premultiplied ARGB (null when
-    // unreadable); any thread.
-    static QImage readFrameFile(const QString& path);
     bool addImageAtFrame(int frame) override;
     void removeImageAtFrame(int frame) override;
     bool saveImage(int index, QString path, int layerNumber) override;
