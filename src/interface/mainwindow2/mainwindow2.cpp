@@ -30,6 +30,7 @@
 #include "object.h"
 #include "palette.h"
 #include "plaindebug.h"
+#include "preferences.h"
 #include "scribblearea.h"
 #include "stagedsave.h"
 #include "tarviksettings.h"
@@ -141,6 +142,7 @@ QString MainWindow2::defaultTitle()
 // The docks hold the Editor and read its document: they go before it.
 MainWindow2::~MainWindow2()
 {
+    closePreferences();
     // The Editor announces its records being cleared as it goes; the menus
     // no longer follow them.
     disconnect(editor, nullptr, this, nullptr);
@@ -762,6 +764,7 @@ void MainWindow2::createMenus()
     connect(ui->actionCrop_To_Selection, &QAction::triggered, editor, &Editor::croptoselect);
     connect(ui->actionSelect_All, &QAction::triggered, editor, &Editor::selectAll);
     connect(ui->actionDeselect_All, &QAction::triggered, editor, &Editor::deselectAll);
+    connect(ui->actionPreference, &QAction::triggered, this, &MainWindow2::showPreferences);
 
     // View
     connect(ui->actionReset_Windows, &QAction::triggered, this, &MainWindow2::dockAllPalettes);
@@ -882,4 +885,54 @@ void MainWindow2::undoActSetText()
 void MainWindow2::undoActSetEnabled()
 {
     undoActSetText();
+}
+
+// --- Preferences ------------------------------------------------------------
+
+void MainWindow2::showPreferences()
+{
+    auto* dialog = new Preferences(this);
+    preferences = dialog;
+
+    connect(dialog, &Preferences::lengthSizeChange, timeLine, &TimeLine::lengthChange);
+    connect(dialog, &Preferences::fontSizeChange, timeLine, &TimeLine::fontSizeChange);
+    connect(dialog, &Preferences::frameSizeChange, timeLine, &TimeLine::frameSizeChange);
+    connect(dialog, &Preferences::labelChange, timeLine, &TimeLine::labelChange);
+    connect(dialog, &Preferences::scrubChange, timeLine, &TimeLine::scrubChange);
+    connect(dialog, &Preferences::windowOpacityChange, this, &MainWindow2::setOpacity);
+    connect(dialog, &Preferences::curveOpacityChange, scribbleArea, &ScribbleArea::setCurveOpacity);
+    connect(dialog, &Preferences::curveSmoothingChange, scribbleArea, &ScribbleArea::setCurveSmoothing);
+    connect(dialog, &Preferences::highResPositionChange, scribbleArea, &ScribbleArea::setHighResPosition);
+    connect(dialog, &Preferences::antialiasingChange, scribbleArea, &ScribbleArea::setAntialiasing);
+    connect(dialog, &Preferences::gradientsChange, scribbleArea, &ScribbleArea::setGradients);
+    connect(dialog, &Preferences::backgroundChange, scribbleArea, &ScribbleArea::setBackground);
+    connect(dialog, &Preferences::shadowsChange, scribbleArea, &ScribbleArea::setShadows);
+    connect(dialog, &Preferences::toolCursorsChange, scribbleArea, &ScribbleArea::setToolCursors);
+    connect(dialog, &Preferences::styleChanged, scribbleArea, &ScribbleArea::setStyle);
+    connect(dialog, &Preferences::autosaveChange, editor, &Editor::changeAutosave);
+    connect(dialog, &Preferences::autosaveNumberChange, editor, &Editor::changeAutosaveNumber);
+    connect(dialog, &Preferences::onionLayer1OpacityChange, editor, &Editor::onionLayer1OpacityChangeSlot);
+    connect(dialog, &Preferences::onionLayer2OpacityChange, editor, &Editor::onionLayer2OpacityChangeSlot);
+    connect(dialog, &Preferences::onionLayer3OpacityChange, editor, &Editor::onionLayer3OpacityChangeSlot);
+
+    unloadAllShortcuts();
+    ++openPreferences;
+    connect(dialog, &QObject::destroyed, this, &MainWindow2::preferencesDestroyed);
+    dialog->show();
+}
+
+void MainWindow2::preferencesDestroyed()
+{
+    // Another dialog still open keeps the keys for its own fields.
+    if (--openPreferences == 0)
+        loadAllShortcuts();
+}
+
+void MainWindow2::closePreferences()
+{
+    for (Preferences* dialog : findChildren<Preferences*>()) {
+        disconnect(dialog, nullptr, this, nullptr);
+        delete dialog;
+    }
+    openPreferences = 0;
 }

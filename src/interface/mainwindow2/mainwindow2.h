@@ -4,12 +4,14 @@
 #include <QDomDocument>
 #include <QDomElement>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 class DisplayOptionDockWidget;
 class Editor;
 class Object;
 class Palette;
+class Preferences;
 class QCloseEvent;
 class QMenu;
 class QProgressDialog;
@@ -57,6 +59,9 @@ public:
     // The form: actions, menus, menu bar and status bar (mainwindow2.ui).
     Ui_MainWindow2* ui = nullptr;
     QMenu* recentFileMenu = nullptr;
+    // The Preferences dialog made last; null until the first one and once
+    // it is gone.
+    QPointer<Preferences> preferences;
 
     // --- Menus and shortcuts ------------------------------------------------
     // Wires every action to what carries it out; once, from the constructor.
@@ -91,6 +96,11 @@ public slots:
     void undoActSetText();
     void undoActSetEnabled();
 
+    // --- Preferences ------------------------------------------------------
+    // Opens another modeless Preferences dialog wired to the owners of its
+    // settings; the window's shortcuts are off until no dialog is left.
+    void showPreferences();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -120,6 +130,11 @@ private slots:
     // Takes the shortcut from every action of the window.
     void unloadAllShortcuts();
 
+    // --- Preferences ------------------------------------------------------
+    // A Preferences dialog is gone: the shortcuts come back (with the
+    // Shortcuts page's edits) once it was the last one.
+    void preferencesDestroyed();
+
 private:
     // The document that New, Open and a failed recent entry put in place;
     // the old one goes once the event loop regains control.
@@ -132,6 +147,12 @@ private:
     // A save or open is running: the progress dialog lets events through,
     // and neither may start again meanwhile, nor may the window close.
     bool busy = false;
+
+    // --- Preferences ------------------------------------------------------
+    // Preferences dialogs not yet destroyed.
+    int openPreferences = 0;
+    // Destroys the dialogs still open, before the window's parts go.
+    void closePreferences();
 };
 
 #endif

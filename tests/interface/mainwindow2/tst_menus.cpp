@@ -26,6 +26,7 @@
 #include "mainwindow2.h"
 #include "object.h"
 #include "palette.h"
+#include "preferences.h"
 #include "scribblearea.h"
 #include "timeline.h"
 #include "toolsetwidget.h"
@@ -313,6 +314,11 @@ const std::vector<Reach>& reaches()
         {"actionDeselect_All", [](Host& h) { h.select(); }, [](Host& h) {
              QVERIFY(!h.canvas()->selectionActive);
              QCOMPARE(h.redPixels(), 600);
+         }},
+        {"actionPreference", {}, [](Host& h) {
+             QVERIFY(h.window.preferences);
+             QTRY_VERIFY(h.window.preferences->isVisible());
+             QCOMPARE(h.window.preferences->windowTitle(), QStringLiteral("Preferences"));
          }},
         // View
         {"actionReset_Windows", [](Host& h) { h.window.palette->setFloating(true); },
@@ -869,9 +875,7 @@ private slots:
     void everyActionIsReached()
     {
         MainWindow2 window;
-        // Preferences reaches the Preferences dialog, which wires its entry
-        // where it is built.
-        QStringList reached{QStringLiteral("actionPreference")};
+        QStringList reached;
         for (const Reach& reach : reaches())
             reached << QLatin1String(reach.action);
         QStringList missing;
