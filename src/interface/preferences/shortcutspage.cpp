@@ -14,6 +14,13 @@ namespace {
 
 const QString shortcutsGroup = QStringLiteral("shortcuts");
 
+// Stored sequences are portable text; QKeySequence(QString) would read them
+// as native text.
+QKeySequence stored(const QSettings& settings, const QString& key)
+{
+    return QKeySequence::fromString(settings.value(key).toString(), QKeySequence::PortableText);
+}
+
 }
 
 ShortcutsPage::ShortcutsPage(QWidget* parent) : QWidget(parent)
@@ -94,7 +101,7 @@ void ShortcutsPage::loadShortcutsFromSetting()
         selectedRow = -1;
     for (int row = 0; row < keys.size(); ++row) {
         const QString& key = keys.at(row);
-        const QKeySequence sequence(settings.value(key).toString());
+        const QKeySequence sequence = stored(settings, key);
         auto* name = new QStandardItem(key.mid(3));
         name->setEditable(false);
         shortcutModel->setItem(row, 0, name);
@@ -108,7 +115,7 @@ bool ShortcutsPage::isKeySequenceExist(const QSettings& settings, QString key, Q
     for (const QString& other : settings.allKeys()) {
         if (other == key)
             continue;
-        if (QKeySequence(settings.value(other).toString()) == sequence)
+        if (stored(settings, other) == sequence)
             return true;
     }
     return false;

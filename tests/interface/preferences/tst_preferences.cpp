@@ -281,6 +281,23 @@ const std::vector<Setting>& settingsTable()
     return table;
 }
 
+// What a page's controls show, in the order they were made.
+QStringList pageState(QWidget* page)
+{
+    QStringList state;
+    for (QWidget* widget : page->findChildren<QWidget*>()) {
+        if (auto* slider = qobject_cast<QAbstractSlider*>(widget))
+            state << QString::number(slider->value());
+        else if (auto* spin = qobject_cast<QSpinBox*>(widget))
+            state << QString::number(spin->value());
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget); button && button->isCheckable())
+            state << QString::number(button->isChecked());
+        else if (auto* field = qobject_cast<QLineEdit*>(widget); field && !qobject_cast<QSpinBox*>(field->parent()))
+            state << field->text();
+    }
+    return state;
+}
+
 QStringList sentValues(const QSignalSpy& spy)
 {
     QStringList values;
@@ -432,12 +449,14 @@ private slots:
         QCOMPARE(style.count() + fontSize.count() + label.count(), 0);
 
         // Closing keeps the change; the next dialog shows it.
+        const QStringList shown = pageState(pageStack(dialog)->widget(setting.page));
+        QVERIFY(!shown.isEmpty());
         dialog->close();
         QTRY_VERIFY(!dialog);
+        QCOMPARE(store().value(QLatin1String(setting.key)).toString(), setting.stored);
         window.showPreferences();
-        store().setValue(QLatin1String(setting.key), setting.seed);
-        Preferences reopened(nullptr);
-        setting.shows(&reopened);
+        QVERIFY(window.preferences);
+        QCOMPARE(pageState(pageStack(window.preferences)->widget(setting.page)), shown);
     }
 
     // The three signals that no control drives reach their owners all the
