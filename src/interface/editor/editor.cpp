@@ -1118,22 +1118,33 @@ void Editor::changeAutosaveNumber(int number)
     storePreference("autosaveNumber", number);
 }
 
+// The kept pictures of frames hold the skins at the opacities they were
+// composed with.
+void Editor::redrawOnionSkins()
+{
+    if (scribbleArea)
+        scribbleArea->updateAllFrames();
+}
+
 void Editor::onionLayer1OpacityChangeSlot(int opacity)
 {
     onionLayer1Opacity = opacity;
     storePreference("onionLayer1Opacity", opacity);
+    redrawOnionSkins();
 }
 
 void Editor::onionLayer2OpacityChangeSlot(int opacity)
 {
     onionLayer2Opacity = opacity;
     storePreference("onionLayer2Opacity", opacity);
+    redrawOnionSkins();
 }
 
 void Editor::onionLayer3OpacityChangeSlot(int opacity)
 {
     onionLayer3Opacity = opacity;
     storePreference("onionLayer3Opacity", opacity);
+    redrawOnionSkins();
 }
 
 // --- Palette entries -------------------------------------------------------------

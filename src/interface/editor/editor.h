@@ -400,6 +400,8 @@ private:
     void warn(const QString& text);
     // Writes a file the user chose; says so when it cannot.
     void writeChosenFile(const QString& path, const QByteArray& data);
+    // A new onion-skin opacity: the canvas composes its frames again.
+    void redrawOnionSkins();
 
     FileChooser* fileChooser = nullptr;
 

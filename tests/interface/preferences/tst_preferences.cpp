@@ -459,6 +459,38 @@ private slots:
         QCOMPARE(pageState(pageStack(window.preferences)->widget(setting.page)), shown);
     }
 
+    // A new onion-skin opacity shows at once, also on frames whose picture
+    // the canvas had kept.
+    void onionOpacityShowsAtOnce()
+    {
+        MainWindow2 window;
+        window.resize(800, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Editor* editor = window.editor;
+        ScribbleArea* canvas = editor->getScribbleArea();
+        editor->setTool(PEN);
+        editor->setCurrentLayer(0);
+        const QPoint middle = canvas->rect().center();
+        guitest::drawStroke(canvas, guitest::strokeLine(middle - QPoint(60, 0), middle + QPoint(60, 0), 12));
+        editor->scrubTo(2);
+        editor->addKey();
+        QCOMPARE(editor->currentFrame, 2);
+        QVERIFY(canvas->isOnionPrevEnabled());
+        QCOMPARE(editor->getOnionLayer1Opacity(), 50);
+        const QColor before = canvas->grab().toImage().pixelColor(middle);
+        QVERIFY(before != QColor(Qt::white));
+
+        window.showPreferences();
+        showPage(window.preferences, 3);
+        type(fieldUnder<QSpinBox>(window.preferences, "Onion layer 1 opacity - % (50 is recommended):"),
+             QStringLiteral("10"));
+        QCOMPARE(editor->getOnionLayer1Opacity(), 10);
+        const QColor after = canvas->grab().toImage().pixelColor(middle);
+        QVERIFY2(after.lightness() > before.lightness(),
+                 qPrintable(before.name() + QLatin1String(" -> ") + after.name()));
+    }
+
     // The three signals that no control drives reach their owners all the
     // same (the table above covers the other seventeen).
     void undrivenSignalsAreConnected()
