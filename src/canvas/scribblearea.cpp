@@ -823,7 +823,9 @@ void ScribbleArea::calculateSelectionTransformation()
 void ScribbleArea::paintTransformedSelection()
 {
     Layer* layer = editor->getCurrentLayer();
-    if (!layer || !selectionActive)
+    // A selection left from another layer changes nothing on a camera or
+    // sound layer, and marks nothing modified there.
+    if (!layer || !selectionActive || (layer->type != Layer::BITMAP && layer->type != Layer::VECTOR))
         return;
     if (layer->type == Layer::BITMAP && transformedSelectionRect != selectionRect) {
         BitmapImage* image = static_cast<LayerBitmap*>(layer)->getLastBitmapImageAtFrame(editor->currentFrame, 0);

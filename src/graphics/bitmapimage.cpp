@@ -389,6 +389,16 @@ QTransform BitmapImage::areaPlacement(const QRect& source, const QRect& target)
 
 void BitmapImage::moveArea(QRect source, QRect target, bool smooth)
 {
+    if (smooth) {
+        // Smooth scaling samples a picture cut out at the source otherwise
+        // than the same pixels drawn out of the whole key (at its edges and
+        // where it runs past the frame): cut it out, for the same result.
+        BitmapImage moved = copy(source);
+        moved.transform(target, true);
+        clear(source);
+        paste(&moved);
+        return;
+    }
     source = source.normalized();
     const QRect area = spanned(target);
     if (!hasPixels(image)) {

@@ -532,6 +532,15 @@ private slots:
         canvas->setSelection(QRectF(0, 0, 10, 10), true);
         canvas->transformedSelectionRect = QRectF(0, 20, 20, 20);
         host.editor.object->modified = false;
+        // On the camera layer the commit does nothing.
+        host.editor.setCurrentLayer(2);
+        QSignalSpy modifications(canvas, qOverload<int>(&ScribbleArea::modification));
+        canvas->paintTransformedSelection();
+        QCOMPARE(modifications.size(), 0);
+        QVERIFY(!host.editor.object->modified);
+        host.editor.setCurrentLayer(0);
+        canvas->setSelection(QRectF(0, 0, 10, 10), true);
+        canvas->transformedSelectionRect = QRectF(0, 20, 20, 20);
         canvas->paintTransformedSelection();
         QCOMPARE(host.bitmapKey()->pixel(5, 5), 0u);
         QCOMPARE(host.bitmapKey()->pixel(15, 35), QColor(Qt::blue).rgba());

@@ -446,6 +446,9 @@ private slots:
         QTest::newRow("scaled") << QRect(0, 0, 10, 10) << QRect(0, 0, 20, 20) << true;
         QTest::newRow("shrunk") << QRect(2, 0, 8, 10) << QRect(-4, 2, 4, 5) << true;
         QTest::newRow("in place") << QRect(0, 0, 10, 10) << QRect(0, 0, 10, 10) << false;
+        QTest::newRow("scaled, source beyond the frame") << QRect(-3, -3, 8, 8) << QRect(1, 1, 16, 12) << true;
+        QTest::newRow("shrunk, source beyond the frame") << QRect(4, 4, 10, 10) << QRect(-5, 1, 7, 23) << true;
+        QTest::newRow("scaled and mirrored") << QRect(0, 0, 10, 10) << QRect(20, 0, -13, 10) << true;
     }
 
     // One pass gives what the copy, transform, clear and paste give.
@@ -472,13 +475,7 @@ private slots:
             for (int x = frame.left(); x <= frame.right(); ++x) {
                 const QRgb a = frame.pixel(x, y);
                 const QRgb b = expected.pixel(x, y);
-                // Smooth scaling samples the edge of the moved pixels a little
-                // differently (it does not fade into the space beyond them).
-                const bool edge = !moved.boundaries.adjusted(1, 1, -1, -1).contains(x, y);
-                const int slack = !smooth ? 0 : edge ? 255 : 2;
-                QVERIFY2(qAbs(qRed(a) - qRed(b)) <= slack && qAbs(qGreen(a) - qGreen(b)) <= slack
-                             && qAbs(qBlue(a) - qBlue(b)) <= slack && qAbs(qAlpha(a) - qAlpha(b)) <= slack,
-                         qPrintable(QString("(%1, %2): %3 against %4").arg(x).arg(y).arg(a, 0, 16).arg(b, 0, 16)));
+                QVERIFY2(a == b, qPrintable(QString("(%1, %2): %3 against %4").arg(x).arg(y).arg(a, 0, 16).arg(b, 0, 16)));
             }
         }
     }

@@ -55,7 +55,10 @@ void MoveTool::pickVector(VectorImage* image, Qt::KeyboardModifiers modifiers)
     if (hovered.isEmpty()) {
         const int area = image->getLastAreaNumber(getLastPoint());
         if (area == -1) {
-            commitAndDeselect();
+            // Between the selected strokes the press takes them all, as on
+            // a bitmap layer.
+            if (!scribbleArea->transformedSelectionRect.contains(getLastPoint()))
+                commitAndDeselect();
         } else if (!image->isAreaSelected(area)) {
             // A pending move of strokes is kept, as a pick of strokes keeps it.
             scribbleArea->paintTransformedSelection();

@@ -386,6 +386,26 @@ private slots:
         QVERIFY(host.vectorKey()->isSelected(b));
     }
 
+    // A press between the selected strokes, on none of them, drags them
+    // all; Return commits the move.
+    void vectorPressWithinTheSelection()
+    {
+        Host host;
+        host.editor.setCurrentLayer(1);
+        const int a = host.addCurve(QPointF(-40, -20), QPointF(-20, -20));
+        const int b = host.addCurve(QPointF(20, 20), QPointF(40, 20));
+        ScribbleArea* canvas = host.canvas();
+        host.editor.toolSet->moveOn();
+        canvas->selectAll();
+        const QRectF selected = canvas->selectionRect;
+        host.stroke(Host::px(0, 0), {Host::px(0, 5), Host::px(0, 10)});
+        QVERIFY(canvas->selectionActive);
+        QCOMPARE(canvas->transformedSelectionRect, selected.translated(0, 10));
+        host.key(QEvent::KeyPress, Qt::Key_Return);
+        QCOMPARE(host.vertex(a, -1), QPointF(-40, -10));
+        QCOMPARE(host.vertex(b, -1), QPointF(20, 30));
+    }
+
     // The strokes hovered last can be gone by the press (an undo took them):
     // the press picks only strokes the frame has, and here none.
     void pressAfterUndoOfTheHoveredStroke()
