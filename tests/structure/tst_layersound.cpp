@@ -168,7 +168,12 @@ private slots:
     // key, seeks when far off, keeps its one path, stops before the key. The
     // sound is long and the seeks go far, so every check is of order and
     // offsets: a position playing could not reach within the wait, or one
-    // behind where it was.
+    // behind where it was. Phonon answers a pause, seek and play late on a
+    // busy machine, sometimes in the wrong order (the sound left paused):
+    // while a check waits, the ticks go on at that frame, as the playback
+    // timer's would, each one taking the sound where the frame wants it.
+    // While a seek is under way Phonon still says playing but reads the
+    // position as 0: positions are read once playing at a known one.
     void playSeekStop()
     {
         Object o;
@@ -181,26 +186,40 @@ private slots:
             o.playSoundIfAny(frame, 12);
             QTest::qWait(1000 / 12);
         };
+        // A tick at `frame`, then ticks at it every frame until `condition` holds.
+        auto tickUntil = [&](int frame, auto condition) {
+            o.playSoundIfAny(frame, 12);
+            QElapsedTimer sinceTick;
+            sinceTick.start();
+            return waitFor([&] {
+                if (condition())
+                    return true;
+                if (sinceTick.elapsed() >= 1000 / 12) {
+                    o.playSoundIfAny(frame, 12);
+                    sinceTick.restart();
+                }
+                return false;
+            });
+        };
+        auto playingAt = [&] { return media->state() == Phonon::PlayingState && media->currentTime() > 0; };
         auto playingFrom = [&](qint64 at) {
-            return waitFor([&] { return media->state() == Phonon::PlayingState && media->currentTime() >= at; });
+            return [=] { return playingAt() && media->currentTime() >= at; };
         };
         const int fortySecondsIn = 10 + 40 * 12;
 
         tick(9);
         QVERIFY(media->state() != Phonon::PlayingState);
-        tick(10);
-        if (!waitFor([&] { return media->state() == Phonon::PlayingState; }))
+        if (!tickUntil(10, [&] { return media->state() == Phonon::PlayingState; }))
             QSKIP("Phonon does not play here: no audio output.");
 
         // Far ahead: playing on would take 40 s to get there, the wait gives 30.
-        tick(fortySecondsIn);
-        QVERIFY(playingFrom(39900));
+        QVERIFY(tickUntil(fortySecondsIn, playingFrom(39900)));
         // Back to one second in: playing never moves backwards.
-        tick(22);
-        QVERIFY(waitFor([&] { return media->state() == Phonon::PlayingState && media->currentTime() < 30000; }));
+        QVERIFY(tickUntil(22, [&] { return playingAt() && media->currentTime() < 30000; }));
         QVERIFY(media->currentTime() >= 900);
-        for (int frame = 23; frame < 26; ++frame)
+        for (int frame = 23; frame < 25; ++frame)
             tick(frame);
+        QVERIFY(tickUntil(25, playingAt));
         QVERIFY(media->currentTime() >= 900 && media->currentTime() < 30000);
         QCOMPARE(media->outputPaths().size(), 1);
         QCOMPARE(layer->audioOutputs.size(), 1);
@@ -208,9 +227,11 @@ private slots:
         tick(5);
         QVERIFY(waitFor([&] { return media->state() == Phonon::StoppedState; }));
 
-        // Starting inside the sound from a stopped state lands at the offset.
-        tick(fortySecondsIn);
-        QVERIFY(playingFrom(39900));
+        // Starting inside the sound from a stopped state lands at the offset:
+        // the first tick's seek (before any other could), then playing there.
+        o.playSoundIfAny(fortySecondsIn, 12);
+        QVERIFY(waitFor([&] { return media->state() != Phonon::StoppedState && media->currentTime() >= 39900; }));
+        QVERIFY(tickUntil(fortySecondsIn, playingFrom(39900)));
         o.stopSoundIfAny();
         QVERIFY(waitFor([&] { return media->state() == Phonon::StoppedState; }));
     }
