@@ -451,6 +451,22 @@ private slots:
         QCOMPARE(host.canvas()->grab().toImage().pixel(200, 150), host.editor.object->getColour(5).colour.rgb());
     }
 
+    // A stylus stroke with the pen on a vector layer: the curve keeps the
+    // stylus's pressure at its points (its width follows it when drawn).
+    void tabletPenOnAVectorLayer()
+    {
+        Host host;
+        host.editor.setCurrentLayer(1);
+        host.use(PEN);
+        host.canvas()->setPressure(true);
+        host.tabletStroke(QPointF(-50, 0), QPointF(50, 0), 0.4);
+        QCOMPARE(host.drawing()->curves.size(), 1);
+        const BezierCurve& curve = host.drawing()->curves.first();
+        QVERIFY(curve.getVariableWidth());
+        for (int k = 0; k <= curve.getVertexSize(); ++k)
+            QVERIFY2(std::abs(curve.getPressure(k) - 0.4) < 0.01, qPrintable(QString::number(curve.getPressure(k))));
+    }
+
     // A brush stroke on a vector layer only shows a dashed guide: gone at
     // the release, and the frame unchanged.
     void brushOnAVectorLayer()
