@@ -127,9 +127,13 @@ void BM_WindowSave(benchmark::State& state)
     Fixture& f = fixture();
     for (auto _ : state) {
         f.window->object->modification();
-        PeakMemory memory;
         if (!saveWindow(*f.window, f.saved))
             state.SkipWithError("the save failed");
+    }
+    {
+        f.window->object->modification();
+        PeakMemory memory;
+        saveWindow(*f.window, f.saved);
         state.counters["peakMB"] = memory.megabytes();
     }
     // The files are the encoder's, byte for byte.
@@ -180,22 +184,34 @@ void BM_DecodeKeysInParallel(benchmark::State& state)
 void BM_WindowOpen(benchmark::State& state)
 {
     Fixture& f = fixture();
-    for (auto _ : state) {
+    // Opened into a new window each time; the window is made and removed
+    // outside the measured part.
+    auto open = [&f](benchmark::State* timed, bool sampleMemory) {
         auto window = std::make_unique<MainWindow2>();
-        PeakMemory memory;
+        std::unique_ptr<PeakMemory> sampler;
+        if (sampleMemory)
+            sampler = std::make_unique<PeakMemory>();
         QElapsedTimer timer;
         const double cpuBefore = processSeconds();
         timer.start();
-        if (!window->openObject(f.saved))
-            state.SkipWithError("the open failed");
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        state.counters["cpu_s"] = processSeconds() - cpuBefore;
-        state.counters["peakMB"] = memory.megabytes();
-        state.PauseTiming();
+        const bool opened = window->openObject(f.saved);
+        if (timed) {
+            if (!opened)
+                timed->SkipWithError("the open failed");
+            timed->SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+            timed->counters["cpu_s"] = processSeconds() - cpuBefore;
+            timed->PauseTiming();
+        }
+        const double peak = sampler ? sampler->megabytes() : 0;
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
-    }
+        if (timed)
+            timed->ResumeTiming();
+        return peak;
+    };
+    for (auto _ : state)
+        open(&state, false);
+    state.counters["peakMB"] = open(nullptr, true);
 }
 
 void BM_ModelOpen(benchmark::State& state)

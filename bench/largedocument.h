@@ -69,7 +69,9 @@ inline void fill(Object& document)
 
 // The most heap memory in use above its level at start, sampled every
 // millisecond while it lives (freed memory the allocator keeps for reuse
-// does not count, as it would in the resident size).
+// does not count, as it would in the resident size). mallinfo2() locks every
+// arena while it walks it, which holds up other threads' allocations: time
+// a run without it.
 class PeakMemory
 {
 public:
