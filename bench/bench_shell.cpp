@@ -144,14 +144,22 @@ void BM_WindowSave(benchmark::State& state)
         state.SkipWithError("a frame file differs from the encoder's bytes");
 }
 
+// 0 each frame dropped after it is decoded (its memory is reused for the
+// next), 1 every frame kept as an open keeps it (fresh memory each time).
 void BM_DecodeKeysOneByOne(benchmark::State& state)
 {
     Fixture& f = fixture();
     for (auto _ : state) {
+        std::vector<QImage> kept;
         for (const QByteArray& png : f.pngFiles) {
             QImage image = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_ARGB32_Premultiplied);
             benchmark::DoNotOptimize(image.constBits());
+            if (state.range(0))
+                kept.push_back(std::move(image));
         }
+        state.PauseTiming();
+        kept.clear();
+        state.ResumeTiming();
     }
 }
 
@@ -311,7 +319,7 @@ void settings(benchmark::internal::Benchmark* benchmark)
 
 BENCHMARK(BM_EncodeKeysOneByOne)->Apply(settings);
 BENCHMARK(BM_WindowSave)->Apply(settings);
-BENCHMARK(BM_DecodeKeysOneByOne)->Apply(settings);
+BENCHMARK(BM_DecodeKeysOneByOne)->Arg(0)->Arg(1)->Apply(settings);
 BENCHMARK(BM_DecodeKeysInParallel)->Arg(0)->Arg(1)->Apply(settings);
 BENCHMARK(BM_WindowOpen)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)
     ->UseManualTime();
