@@ -5,7 +5,8 @@
 //   2000 x 2000 key and the repaint it causes (the picture is recomposed
 //   with the pixels at their pending place).
 // - Commit/Bitmap: Return on that selection moved by (20, 20) (the pixels cut
-//   and pasted into the key) and the repaint after it.
+//   and pasted into the key) and the repaint after it; Commit/BitmapScaled:
+//   the same for the selection grown by 20 pixels both ways (smooth scaling).
 // - Move/Vector, Commit/Vector: the same with 500 selected strokes of 20
 //   segments each over the canvas (a drag shows the key as two pictures
 //   drawn at its first step, what stays and what moves; the commit draws
@@ -119,11 +120,13 @@ struct Scene
         mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
         percentiles.report(state);
     }
-    // Moves the selection by (20, 20) as a finished drag leaves it.
-    void moveSelection()
+    // Moves the selection by (20, 20), or grows it by 20 across and down, as
+    // a finished drag leaves it.
+    void moveSelection(bool scaled)
     {
         ScribbleArea* c = canvas();
-        c->tempTransformedSelectionRect = c->selectionRect.translated(20, 20);
+        c->tempTransformedSelectionRect =
+            scaled ? c->selectionRect.adjusted(0, 0, 20, 20) : c->selectionRect.translated(20, 20);
         c->transformedSelectionRect = c->tempTransformedSelectionRect;
         c->calculateSelectionTransformation();
         c->repaint();
@@ -154,7 +157,9 @@ void BM_Move(benchmark::State& state, bool vector)
 BENCHMARK_CAPTURE(BM_Move, Bitmap, false)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK_CAPTURE(BM_Move, Vector, true)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-void BM_Commit(benchmark::State& state, bool vector)
+// Arguments: the vector layer's strokes instead of the bitmap key; scaled
+// rather than moved.
+void BM_Commit(benchmark::State& state, bool vector, bool scaled)
 {
     Scene& s = scene();
     Percentiles percentiles;
@@ -164,7 +169,7 @@ void BM_Commit(benchmark::State& state, bool vector)
             s.selectVector();
         else
             s.selectBitmap();
-        s.moveSelection();
+        s.moveSelection(scaled);
         state.ResumeTiming();
         percentiles.start();
         s.key(Qt::Key_Return);
@@ -173,8 +178,9 @@ void BM_Commit(benchmark::State& state, bool vector)
     }
     percentiles.report(state);
 }
-BENCHMARK_CAPTURE(BM_Commit, Bitmap, false)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK_CAPTURE(BM_Commit, Vector, true)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK_CAPTURE(BM_Commit, Bitmap, false, false)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK_CAPTURE(BM_Commit, BitmapScaled, false, true)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK_CAPTURE(BM_Commit, Vector, true, false)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 void BM_HoverVector(benchmark::State& state)
 {

@@ -18,6 +18,7 @@
 #endif
 
 #include "blur.h"
+#include "parallel.h"
 #include "plaindebug.h"
 #include "qt4rect.h"
 
@@ -341,14 +342,31 @@ void BitmapImage::transform(QRect rectangle, bool smooth)
     }
     result->fill(0);
     if (!result->isNull() && hasPixels(image)) {
-        QPainter painter(result);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        if (mirrorX || mirrorY) {
-            painter.translate(mirrorX ? area.width() : 0, mirrorY ? area.height() : 0);
-            painter.scale(mirrorX ? -1 : 1, mirrorY ? -1 : 1);
-        }
-        painter.drawImage(QRect(0, 0, area.width(), area.height()), *image);
+        // A large smooth scaling is painted in bands of rows on the worker
+        // threads. Each band paints the whole picture clipped to its rows,
+        // so every pixel is sampled exactly as in one pass.
+        const int bands = smooth && area.width() * area.height() >= 512 * 512
+                              ? qBound(1, area.height() / 64, parallelThreads())
+                              : 1;
+        uchar* bits = result->bits();
+        const int bytesPerLine = result->bytesPerLine();
+        const QImage& source = *image;
+        runParallel(bands, [&](int band) {
+            const int top = area.height() * band / bands;
+            const int bottom = area.height() * (band + 1) / bands;
+            if (bottom <= top)
+                return;
+            QImage whole(bits, area.width(), area.height(), bytesPerLine, kFrameFormat);
+            QPainter painter(&whole);
+            painter.setClipRect(0, top, area.width(), bottom - top);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            if (mirrorX || mirrorY) {
+                painter.translate(mirrorX ? area.width() : 0, mirrorY ? area.height() : 0);
+                painter.scale(mirrorX ? -1 : 1, mirrorY ? -1 : 1);
+            }
+            painter.drawImage(QRect(0, 0, area.width(), area.height()), source);
+        });
     }
     delete image;
     image = result;
@@ -389,7 +407,7 @@ QTransform BitmapImage::areaPlacement(const QRect& source, const QRect& target)
 
 void BitmapImage::moveArea(QRect source, QRect target, bool smooth)
 {
-    if (smooth) {
+    if (smooth && !boundaries.contains(source.normalized())) {
         // Smooth scaling samples a picture cut out at the source otherwise
         // than the same pixels drawn out of the whole key (at its edges and
         // where it runs past the frame): cut it out, for the same result.

@@ -73,8 +73,9 @@ public:
     // Moves the pixels of `source` onto `target`, scaled (smoothly with the
     // flag) and mirrored across for a negative width or height, leaving
     // `source` transparent; the frame grows to hold them. The result of
-    // copy(source), transform(target), clear(source) and paste; without
-    // `smooth` (a pure move) the picture is read and written once.
+    // copy(source), transform(target), clear(source) and paste, with the
+    // picture read and written once (unless a smooth scaling takes pixels
+    // from beyond the frame).
     void moveArea(QRect source, QRect target, bool smooth);
     // Where moveArea puts a point of `source`.
     static QTransform areaPlacement(const QRect& source, const QRect& target);

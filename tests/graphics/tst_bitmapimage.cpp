@@ -433,6 +433,46 @@ private slots:
         QCOMPARE(mirrored.pixel(0, 5), 0u);
     }
 
+    void largeSmoothTransform_data()
+    {
+        QTest::addColumn<QRect>("target");
+        QTest::newRow("grown") << QRect(-30, 5, 1013, 777);
+        QTest::newRow("shrunk") << QRect(0, 0, 611, 530);
+        QTest::newRow("mirrored both ways") << QRect(900, 800, -901, -799);
+    }
+
+    // A large smooth scaling, painted in bands on the worker threads, gives
+    // the pixels of one pass over the whole picture.
+    void largeSmoothTransform()
+    {
+        QFETCH(QRect, target);
+        QImage picture(900, 700, QImage::Format_ARGB32_Premultiplied);
+        quint32 seed = 7;
+        for (int y = 0; y < picture.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < picture.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                const int alpha = (seed >> 24) | 0x40;
+                line[x] = qPremultiply(qRgba(seed & 255, (seed >> 8) & 255, (seed >> 16) & 255, alpha));
+            }
+        }
+        BitmapImage frame(nullptr, QRect(0, 0, 900, 700), picture);
+        frame.transform(target, true);
+
+        const QRect area = target.normalized().adjusted(target.width() < 0 ? 1 : 0, target.height() < 0 ? 1 : 0,
+                                                        target.width() < 0 ? -1 : 0, target.height() < 0 ? -1 : 0);
+        QImage expected(area.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(0);
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.translate(target.width() < 0 ? area.width() : 0, target.height() < 0 ? area.height() : 0);
+        painter.scale(target.width() < 0 ? -1 : 1, target.height() < 0 ? -1 : 1);
+        painter.drawImage(QRect(QPoint(0, 0), area.size()), picture);
+        painter.end();
+        QCOMPARE(frame.boundaries, area);
+        QVERIFY(*frame.image == expected);
+    }
+
     void moveArea_data()
     {
         QTest::addColumn<QRect>("source");
@@ -446,6 +486,8 @@ private slots:
         QTest::newRow("scaled") << QRect(0, 0, 10, 10) << QRect(0, 0, 20, 20) << true;
         QTest::newRow("shrunk") << QRect(2, 0, 8, 10) << QRect(-4, 2, 4, 5) << true;
         QTest::newRow("in place") << QRect(0, 0, 10, 10) << QRect(0, 0, 10, 10) << false;
+        QTest::newRow("scaled from inside") << QRect(2, 3, 5, 4) << QRect(-1, 0, 13, 11) << true;
+        QTest::newRow("scaled and mirrored from inside") << QRect(1, 1, 7, 6) << QRect(9, 12, -11, -9) << true;
         QTest::newRow("scaled, source beyond the frame") << QRect(-3, -3, 8, 8) << QRect(1, 1, 16, 12) << true;
         QTest::newRow("shrunk, source beyond the frame") << QRect(4, 4, 10, 10) << QRect(-5, 1, 7, 23) << true;
         QTest::newRow("scaled and mirrored") << QRect(0, 0, 10, 10) << QRect(20, 0, -13, 10) << true;
