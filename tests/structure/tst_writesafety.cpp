@@ -21,6 +21,7 @@
 #include "beziercurve.h"
 #include "bitmapimage.h"
 #include "documentfixture.h"
+#include "killablechild.h"
 #include "layerbitmap.h"
 #include "layercamera.h"
 #include "layersound.h"
@@ -523,7 +524,7 @@ private slots:
             QVERIFY(c.write(folder, sources, 0).ok);
             const Files before = filesIn(folder);
             QTemporaryDir tmp; // where a killed movie export leaves its folder
-            QProcess child;
+            KillableChild child;
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert("TMPDIR", tmp.path());
             child.setProcessEnvironment(environment);
@@ -535,7 +536,7 @@ private slots:
             QCOMPARE(child.readLine().trimmed(), QByteArray("started"));
             const int wait = random.bounded(300);
             QThread::msleep(ulong(wait));
-            ::kill(pid_t(child.processId()), SIGKILL);
+            child.killGroup();
             QVERIFY(child.waitForFinished(60000));
             const Files after = filesIn(folder);
             const QStringList problems = problemsOf(before, complete, after, nullptr, &leftovers);

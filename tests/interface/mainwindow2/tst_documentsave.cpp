@@ -12,6 +12,7 @@
 #include "documentversions.h"
 #include "folderswap.h"
 #include "guitestutil.h"
+#include "killablechild.h"
 #include "layersound.h"
 #include "mainwindow2.h"
 #include "privatemount.h"
@@ -406,7 +407,7 @@ private slots:
         int leftovers = 0;
         QMap<int, int> seen;
         for (int trial = 0; trial < trials; ++trial) {
-            QProcess child;
+            KillableChild child;
             child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             child.start(QCoreApplication::applicationFilePath(), {"--child-save-loop", path});
             QVERIFY(child.waitForStarted(60000));
@@ -416,7 +417,7 @@ private slots:
             QCOMPARE(child.readLine().trimmed(), QByteArray("started"));
             const int wait = random.bounded(1500);
             QThread::msleep(ulong(wait));
-            ::kill(pid_t(child.processId()), SIGKILL);
+            child.killGroup();
             QVERIFY(child.waitForFinished(60000));
             const QByteArray output = child.readAllStandardOutput();
             QVERIFY2(!output.contains("failed"), output.constData());
