@@ -292,7 +292,9 @@ private slots:
         host.editor.playPrevFrame();
         QCOMPARE(host.editor.currentFrame, 1);
         QTRY_VERIFY_WITH_TIMEOUT(first->mediaObjects.at(0)->state() == Phonon::PlayingState, 30000);
-        QCOMPARE(media->state(), Phonon::StoppedState);
+        // Phonon reports state changes late under load: wait until it settles.
+        QTRY_VERIFY2_WITH_TIMEOUT(media->state() == Phonon::StoppedState,
+                                  qPrintable(QString("state %1").arg(int(media->state()))), 30000);
         object->stopSoundIfAny();
     }
 };
