@@ -127,8 +127,10 @@ void BM_WindowSave(benchmark::State& state)
     Fixture& f = fixture();
     for (auto _ : state) {
         f.window->object->modification();
+        const double cpuBefore = processSeconds();
         if (!saveWindow(*f.window, f.saved))
             state.SkipWithError("the save failed");
+        state.counters["cpu_s"] = processSeconds() - cpuBefore;
     }
     {
         f.window->object->modification();

@@ -51,7 +51,7 @@ void KeyPrefetch::parseVector(const QString& path)
 {
     if (path.isEmpty() || vectors.contains(path))
         return;
-    vectors.insert(path, startOn<VectorImage::ParsedFile>(*pool, [path] { return VectorImage::parseFile(path); }));
+    vectors.insert(path, startOn<VectorImage::ParsedFile>(*pool, [path] { return VectorImage::parseFile(path, true); }));
 }
 
 bool KeyPrefetch::takeBitmap(const QString& path, QImage* image)

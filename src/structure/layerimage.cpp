@@ -306,39 +306,91 @@ bool LayerImage::saveEncodedImage(int index, const QString& path, const EncodedK
     return saveImage(index, path, 0);
 }
 
+LayerImage::EncodingQueue::EncodingQueue(const QList<LayerImage*>& layers)
+{
+    for (LayerImage* layer : layers) {
+        const int count = layer->framePositions.size();
+        if (count == 0 || !layer->keyEncoder(0))
+            continue;
+        for (int i = 0; i < count; ++i)
+            order.push_back({layer, i});
+    }
+    if (!order.empty()) {
+        pool = std::make_unique<BoundedPool>();
+        fill();
+    }
+}
+
+LayerImage::EncodingQueue::~EncodingQueue()
+{
+    inFlight.clear();
+    pool.reset();
+}
+
+bool LayerImage::EncodingQueue::covers(const LayerImage* layer) const
+{
+    return std::any_of(order.cbegin(), order.cend(), [layer](const Key& key) { return key.layer == layer; });
+}
+
+void LayerImage::EncodingQueue::fill()
+{
+    // Encoded files waiting to be written stay within the pool's bound, so
+    // starting one never waits for room.
+    while (started < order.size() && int(inFlight.size()) < pool->pending()) {
+        const Key& key = order[started];
+        auto task = std::make_shared<std::packaged_task<EncodedKey()>>(key.layer->keyEncoder(key.index));
+        inFlight.emplace_back(started, task->get_future());
+        ++started;
+        pool->start([task] { (*task)(); });
+    }
+}
+
+LayerImage::EncodedKey LayerImage::EncodingQueue::take(LayerImage* layer, int index)
+{
+    auto wanted = [&](size_t position) {
+        return order[position].layer == layer && order[position].index == index;
+    };
+    // Keys the caller passed over are dropped on the way.
+    size_t position = inFlight.empty() ? started : inFlight.front().first;
+    while (position < order.size() && !wanted(position))
+        ++position;
+    if (position == order.size())
+        return layer->keyEncoder(index)();
+    while (!inFlight.empty() && inFlight.front().first < position)
+        inFlight.pop_front();
+    if (inFlight.empty())
+        started = std::max(started, position);
+    fill();
+    EncodedKey key = inFlight.front().second.get();
+    inFlight.pop_front();
+    fill();
+    return key;
+}
+
 // Keys are encoded ahead on worker threads, a bounded number at a time, while
 // their files are written here in key order: the files, the diagnostics and
 // the result are those of writing them one by one.
-bool LayerImage::saveImages(QString path, int layerNumber, const std::function<void(int, int)>& keySaved)
+bool LayerImage::saveImages(QString path, int layerNumber, const std::function<void(int, int)>& keySaved,
+                            EncodingQueue* ahead)
 {
     saveError.clear();
     const QString number = QString::number(layerNumber);
     plainDebug() << QStringLiteral("Saving images of layer n. ") + number;
     const int count = framePositions.size();
-    std::function<EncodedKey()> first = count > 0 ? keyEncoder(0) : std::function<EncodedKey()>();
-    std::unique_ptr<BoundedPool> pool;
-    std::vector<std::future<EncodedKey>> encoded;
-    int submitted = 0;
-    if (first) {
-        pool = std::make_unique<BoundedPool>();
-        encoded.resize(size_t(count));
+    std::unique_ptr<EncodingQueue> own;
+    if (!ahead || !ahead->covers(this)) {
+        own = std::make_unique<EncodingQueue>(QList<LayerImage*>{this});
+        ahead = own.get();
     }
-    auto submit = [&](int index, std::function<EncodedKey()> encoder) {
-        auto task = std::make_shared<std::packaged_task<EncodedKey()>>(std::move(encoder));
-        encoded[size_t(index)] = task->get_future();
-        pool->start([task] { (*task)(); });
-    };
+    const bool encoded = ahead->covers(this);
 
     bool ok = true;
     for (int i = 0; i < count; ++i) {
-        // Encoded files waiting to be written stay within the pool's bound.
-        for (; pool && submitted < count && submitted <= i + pool->pending(); ++submitted)
-            submit(submitted, submitted == 0 ? std::move(first) : keyEncoder(submitted));
         plainDebug() << QStringLiteral("Trying to save ") + frameFilenames.at(i)
                             + QStringLiteral(" of layer n. ") + number;
         // Keep writing the other keys; the caller learns that one failed.
-        const bool saved = pool ? saveEncodedImage(i, path, encoded[size_t(i)].get())
-                                : saveImage(i, path, layerNumber);
+        const bool saved = encoded ? saveEncodedImage(i, path, ahead->take(this, i))
+                                   : saveImage(i, path, layerNumber);
         if (!saved)
             ok = false;
         if (keySaved)

@@ -1,7 +1,11 @@
 #ifndef LAYERIMAGE_H
 #define LAYERIMAGE_H
 
+#include <deque>
 #include <functional>
+#include <future>
+#include <memory>
+#include <vector>
 
 #include <QImage>
 #include <QList>
@@ -14,11 +18,15 @@
 // A layer with keys: parallel per-key lists, sorted by frame, strictly
 // ascending after every public operation. Concrete layers add payload lists
 // that follow the same indexing and move with their keys through swap().
+class BoundedPool;
+
 class LayerImage : public Layer
 {
     Q_OBJECT
 
 public:
+    class EncodingQueue;
+
     explicit LayerImage(Object* object);
     ~LayerImage() override;
 
@@ -50,8 +58,10 @@ public:
     void deselectAllFrames();
     // Writes every key's file into the folder `path`; false when any failed
     // (saveError then tells why). `keySaved(done, count)` follows each key.
+    // The files come from `ahead` when it encodes this layer's keys.
     bool saveImages(QString path, int layerNumber,
-                    const std::function<void(int, int)>& keySaved = std::function<void(int, int)>());
+                    const std::function<void(int, int)>& keySaved = std::function<void(int, int)>(),
+                    EncodingQueue* ahead = nullptr);
 
     QList<int> framePositions;
     QList<QString> frameFilenames;
@@ -82,6 +92,42 @@ protected:
     virtual std::function<EncodedKey()> keyEncoder(int index) const;
     // Writes key `index`'s file from what its encoder made, as saveImage() does.
     virtual bool saveEncodedImage(int index, const QString& path, const EncodedKey& key);
+
+public:
+    // The keys of the layers a save writes, encoded on one set of worker
+    // threads in the order their files are written (layer by layer, key by
+    // key) and a bounded number ahead of the key being written: the files of
+    // one layer are written while the next layer's keys are encoded. Layers
+    // whose keys have no encoder are left out. Used on one thread.
+    class EncodingQueue
+    {
+    public:
+        explicit EncodingQueue(const QList<LayerImage*>& layers);
+        ~EncodingQueue(); // waits for the workers
+        EncodingQueue(const EncodingQueue&) = delete;
+        EncodingQueue& operator=(const EncodingQueue&) = delete;
+
+        bool covers(const LayerImage* layer) const;
+        // Key `index` of `layer` as its encoder makes it. Keys passed over
+        // are dropped; one the queue does not hold is encoded here.
+        EncodedKey take(LayerImage* layer, int index);
+
+    private:
+        struct Key
+        {
+            LayerImage* layer;
+            int index;
+        };
+        // Starts keys until the bound of keys encoded but not taken is reached.
+        void fill();
+
+        std::vector<Key> order;
+        size_t started = 0;
+        std::deque<std::pair<size_t, std::future<EncodedKey>>> inFlight;
+        std::unique_ptr<BoundedPool> pool;
+    };
+
+protected:
 
     // Appends the per-key entries of a new key at frame; the caller has
     // appended its payload already. Then moves the key into place.

@@ -4,9 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QMutex>
 #include <QSet>
-#include <QThreadPool>
 #include <QThreadPool>
 
 #include "folderswap.h"
@@ -181,6 +179,10 @@ bool StagedSave::begin()
     if (staging.isEmpty())
         return fail(QStringLiteral("Cannot create the data folder beside %1: %2").arg(dataTarget, why));
     deferredSync = std::make_unique<SafeFile::DeferredSync>();
+    QList<LayerImage*> keyed;
+    for (const LayerState& state : qAsConst(layerStates))
+        keyed.append(static_cast<LayerImage*>(object->getLayer(state.index)));
+    encodings = std::make_unique<LayerImage::EncodingQueue>(keyed);
     return true;
 }
 
@@ -206,7 +208,7 @@ bool StagedSave::saveLayer(int index, const std::function<void(int, int)>& keySa
         }
     }
     auto* keys = static_cast<LayerImage*>(layer);
-    if (keys->saveImages(staging, index, keySaved))
+    if (keys->saveImages(staging, index, keySaved, encodings.get()))
         return true;
     return fail(keys->saveError.isEmpty()
                     ? QStringLiteral("The keys of layer \"%1\" could not be written.").arg(layer->name)
@@ -259,6 +261,7 @@ bool StagedSave::commit(const QByteArray& documentXml)
 {
     if (staging.isEmpty())
         return fail(QStringLiteral("Nothing to save."));
+    encodings.reset();
     QString why;
     if (hadData && !carryOver())
         return false;
@@ -380,6 +383,7 @@ void StagedSave::restoreLayers()
 
 void StagedSave::abandon()
 {
+    encodings.reset();
     deferredSync.reset();
     if (committed)
         return;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "layerimage.h"
 #include "safefile.h"
 
 class Object;
@@ -44,7 +45,9 @@ public:
     // Where the layers and the palette are written until the commit.
     QString folder() const { return staging; }
     // The keys of the layer at `index` (bitmap, vector or sound; any other
-    // kind writes nothing); `keySaved(done, count)` after each key.
+    // kind writes nothing); `keySaved(done, count)` after each key. Layers
+    // saved in ascending order have the keys of the next ones encoded while
+    // theirs are written.
     bool saveLayer(int index, const std::function<void(int, int)>& keySaved = std::function<void(int, int)>());
     bool savePalette();
     // Puts the new document in place of the old one.
@@ -103,6 +106,8 @@ private:
     QList<LayerState> layerStates;
     // The files of the staging folder are synced all at once before the swap.
     std::unique_ptr<SafeFile::DeferredSync> deferredSync;
+    // Every key of the document, encoded ahead across the layers.
+    std::unique_ptr<LayerImage::EncodingQueue> encodings;
 };
 
 #endif

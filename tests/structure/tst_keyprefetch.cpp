@@ -40,8 +40,16 @@ QString contentOf(Object& o)
         parts << doc.toString();
         if (layer->type == Layer::VECTOR) {
             auto* vector = static_cast<LayerVector*>(layer);
-            for (const VectorImage* image : qAsConst(vector->vectorImages))
+            for (const VectorImage* image : qAsConst(vector->vectorImages)) {
                 parts << QString::fromUtf8(image->fileContent());
+                // The outlines the areas are filled along.
+                for (const BezierArea& area : image->areas) {
+                    const QRectF box = area.path.boundingRect();
+                    parts << QStringLiteral("area %1 %2 %3 %4 %5 %6").arg(area.path.elementCount())
+                                 .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())
+                                 .arg(image->isModified());
+                }
+            }
         } else if (layer->type == Layer::BITMAP) {
             for (const BitmapImage* image : qAsConst(static_cast<LayerBitmap*>(layer)->bitmapImages)) {
                 QCryptographicHash pixels(QCryptographicHash::Sha1);
@@ -81,10 +89,17 @@ private slots:
                 }
                 o.addNewVectorLayer();
                 auto* vector = static_cast<LayerVector*>(o.getLayer(o.getLayerCount() - 1));
-                for (int frame : {1, 3, 4}) {
+                for (int frame : {1, 3, 4, 6, 7}) {
                     vector->addImageAtFrame(frame);
                     BezierCurve curve(QList<QPointF>{QPointF(frame, 0), QPointF(10, l), QPointF(20, frame)});
-                    vector->getVectorImageAtFrame(frame)->curves.append(curve);
+                    VectorImage* image = vector->getVectorImageAtFrame(frame);
+                    image->curves.append(curve);
+                    image->areas.append(BezierArea({VertexRef(0, -1), VertexRef(0, 0), VertexRef(0, 1)}, frame % 3));
+                    // Things a file may hold that the reader drops, with a diagnostic.
+                    if (frame == 6 && l == 0)
+                        image->curves.append(BezierCurve());
+                    if (frame == 7 && l == 1)
+                        image->areas.append(BezierArea({VertexRef(4, 0)}, 1));
                 }
             }
             QVERIFY(documentfixture::saveDocument(o, path));
@@ -126,7 +141,8 @@ private slots:
         const QStringList said = capture.take();
 
         QCOMPARE(saidAhead, said);
-        for (const char* damage : {"VectorImage - Cannot parse", "VectorImage - Not a vector frame file",
+        for (const char* damage : {"VectorImage - Cannot parse", "VectorImage - Not a vector frame file", "CLEAN",
+                                   "area(s) without a point",
                                    "elements nested too deeply", "not found", "not loaded", "a later key has the same frame"})
             QVERIFY2(!said.filter(damage).isEmpty(), damage);
         QCOMPARE(contentOf(ahead), contentOf(layerByLayer));

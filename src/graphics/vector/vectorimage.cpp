@@ -321,7 +321,18 @@ bool VectorImage::read(const QString& filePath)
     return read(parseFile(filePath));
 }
 
-VectorImage::ParsedFile VectorImage::parseFile(const QString& filePath)
+namespace {
+
+bool isVectorFrameFile(const QDomDocument& doc)
+{
+    const QDomElement root = doc.documentElement();
+    return doc.doctype().name() == "TarvikVectorImage" && root.tagName() == "image"
+           && root.attribute("type") == "vector";
+}
+
+}
+
+VectorImage::ParsedFile VectorImage::parseFile(const QString& filePath, bool makeFrame)
 {
     ParsedFile parsed;
     parsed.path = filePath;
@@ -340,6 +351,15 @@ VectorImage::ParsedFile VectorImage::parseFile(const QString& filePath)
     parsed.outcome = parsed.doc->setContent(content, false, &parsed.message, &parsed.line, &column)
                          ? ParsedFile::Parsed
                          : ParsedFile::NotXml;
+    if (makeFrame && parsed.outcome == ParsedFile::Parsed && isVectorFrameFile(*parsed.doc)) {
+        auto frame = std::make_shared<VectorImage>();
+        frame->appendChildren(parsed.doc->documentElement());
+        if (frame->settlesQuietly()) {
+            frame->settleLoaded();
+            parsed.frame = std::move(frame);
+            parsed.doc.reset();
+        }
+    }
     return parsed;
 }
 
@@ -357,6 +377,16 @@ bool VectorImage::read(const ParsedFile& parsed)
         return false;
     case ParsedFile::Parsed:
         break;
+    }
+    if (parsed.frame) {
+        // What loadDomElement() gives an empty frame; another one takes the
+        // file's elements appended to its own.
+        if (!curves.isEmpty() || !areas.isEmpty())
+            return read(parseFile(filePath));
+        curves = parsed.frame->curves;
+        areas = parsed.frame->areas;
+        modification();
+        return true;
     }
     const QDomDocument& doc = *parsed.doc;
     if (doc.doctype().name() != "TarvikVectorImage") {
@@ -417,6 +447,12 @@ QDomElement VectorImage::createDomElement(QDomDocument& doc) const
 
 void VectorImage::loadDomElement(const QDomElement& element)
 {
+    appendChildren(element);
+    settleLoaded();
+}
+
+void VectorImage::appendChildren(const QDomElement& element)
+{
     for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling()) {
         const QDomElement child = node.toElement();
         if (child.isNull())
@@ -431,7 +467,23 @@ void VectorImage::loadDomElement(const QDomElement& element)
             areas.append(area);
         }
     }
+}
 
+bool VectorImage::settlesQuietly() const
+{
+    for (const BezierCurve& curve : curves) {
+        if (!isUsableCurve(curve) || curve.getVertexSize() == 0)
+            return false;
+    }
+    for (const BezierArea& area : areas) {
+        if (!hasOnlyValidRefs(area))
+            return false;
+    }
+    return true;
+}
+
+void VectorImage::settleLoaded()
+{
     // A frame file is outside input: drop what cannot be drawn, keeping the
     // area references in step with the curves that remain.
     QList<bool> unusable;

@@ -50,8 +50,14 @@ public:
         QString message;
         int line = 0;
         std::shared_ptr<QDomDocument> doc;
+        // The frame the file makes, when made where it was parsed (then
+        // without `doc`): only for a vector frame file nothing of which is
+        // dropped, so that making it said nothing.
+        std::shared_ptr<const VectorImage> frame;
     };
-    static ParsedFile parseFile(const QString& filePath);
+    // With `makeFrame`, the frame is made there too when that is silent, so
+    // that read() has little left to do on the reader's thread.
+    static ParsedFile parseFile(const QString& filePath, bool makeFrame = false);
     bool read(const ParsedFile& file);
     // Writes the vector frame file (format "VEC" only) through a save file:
     // on any failure the old file survives and the result is false.
@@ -175,6 +181,12 @@ private:
     bool hasOnlyValidRefs(const BezierArea& area) const;
     void removeCurves(const QList<bool>& drop, bool reportClean);
     void dropBrokenAreas();
+    // The two steps of loadDomElement(): the children appended, then what
+    // cannot be used dropped (with diagnostics) and the outlines made.
+    void appendChildren(const QDomElement& element);
+    void settleLoaded();
+    // True when settleLoaded() would drop nothing, and so say nothing.
+    bool settlesQuietly() const;
     void rebuildOutline(BezierArea& area, bool skipMissing) const;
 };
 
