@@ -7,6 +7,9 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <memory>
+#include <vector>
+
 #include "bitmapimage.h"
 #include "messagecapture.h"
 #include "layerbitmap.h"
@@ -79,6 +82,44 @@ class TestLayerBitmapFiles : public QObject
     Q_OBJECT
 
 private slots:
+    // Keys of several layers encoded ahead in one queue, as a document save
+    // does: the same files and diagnostics as layer by layer, also for a
+    // layer passed over and one asked for after those behind it.
+    void queueAcrossLayersMatchesOneByOne()
+    {
+        QTemporaryDir dir;
+        QMap<QString, QByteArray> files[2];
+        QStringList said[2];
+        for (int run = 0; run < 2; ++run) {
+            const QString folder = dir.filePath(run == 0 ? "queued" : "serial");
+            QDir().mkpath(folder);
+            Object o;
+            std::vector<std::unique_ptr<LayerBitmap>> layers;
+            for (int l = 0; l < 3; ++l) {
+                layers.push_back(std::make_unique<LayerBitmap>(&o));
+                layers.back()->id = l + 1;
+                fill(*layers.back(), &o, 12 + 5 * l);
+            }
+            Capture capture;
+            if (run == 0) {
+                LayerImage::EncodingQueue queue({layers[0].get(), layers[1].get(), layers[2].get()});
+                QVERIFY(layers[0]->saveImages(folder, 0, {}, &queue));
+                QVERIFY(layers[2]->saveImages(folder, 2, {}, &queue));
+                QVERIFY(layers[1]->saveImages(folder, 1, {}, &queue));
+            } else {
+                QVERIFY(saveOneByOne(*layers[0], folder, 0));
+                QVERIFY(saveOneByOne(*layers[2], folder, 2));
+                QVERIFY(saveOneByOne(*layers[1], folder, 1));
+            }
+            said[run] = capture.take().replaceInStrings(folder, "FOLDER");
+            files[run] = folderContent(folder);
+        }
+        QCOMPARE(said[0], said[1]);
+        QCOMPARE(files[0].keys(), files[1].keys());
+        QCOMPARE(files[0].size(), 12 + 17 + 22 - 2 - 2 - 3); // less the empty keys
+        QVERIFY(files[0] == files[1]);
+    }
+
     // Keys ahead of the pool's bound, with a failing key in the middle (one
     // libpng refuses, one whose name is taken by a folder): every other key
     // is written, the save fails, and everything matches the one-by-one run.
